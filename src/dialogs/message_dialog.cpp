@@ -1,0 +1,64 @@
+#include "dialogs/message_dialog.h"
+
+#include <gtkmm/box.h>
+
+namespace qor {
+
+MessagePlan plan_message_dialog(const DialogOptions& options)
+{
+    MessagePlan plan;
+    switch (options.kind) {
+    case DialogKind::Warning:
+        plan.type = Gtk::MESSAGE_WARNING;
+        plan.default_title = "Warning";
+        break;
+    case DialogKind::Error:
+        plan.type = Gtk::MESSAGE_ERROR;
+        plan.default_title = "Error";
+        break;
+    case DialogKind::Question:
+        plan.type = Gtk::MESSAGE_QUESTION;
+        plan.default_title = "Question";
+        break;
+    default:
+        plan.type = Gtk::MESSAGE_INFO;
+        plan.default_title = "Information";
+        break;
+    }
+    plan.text = unescape_text(options.text);
+    plan.use_markup = !options.no_markup && is_valid_markup(plan.text);
+    if (options.kind == DialogKind::Question) {
+        plan.buttons = {{button_label(options.cancel_label, "_No"), Gtk::RESPONSE_NO},
+                        {button_label(options.ok_label, "_Yes"), Gtk::RESPONSE_YES}};
+        plan.default_response = Gtk::RESPONSE_YES;
+    } else {
+        plan.buttons = {{button_label(options.ok_label, "_OK"), Gtk::RESPONSE_OK}};
+        plan.default_response = Gtk::RESPONSE_OK;
+    }
+    return plan;
+}
+
+void build_message_dialog(Gtk::MessageDialog& dialog, const MessagePlan& plan, const DialogOptions& options)
+{
+    setup_window(dialog, options, plan.default_title);
+    for (const MessageButton& button : plan.buttons)
+        dialog.add_button(button.label, button.response);
+    dialog.set_default_response(plan.default_response);
+    if (options.no_wrap)
+        disable_label_wrap(*dialog.get_message_area());
+}
+
+DialogResult message_result(int response)
+{
+    return DialogResult{status_for_response(response)};
+}
+
+ExitStatus run_message_dialog(const DialogOptions& options)
+{
+    const MessagePlan plan = plan_message_dialog(options);
+    Gtk::MessageDialog dialog(plan.text, plan.use_markup, plan.type, Gtk::BUTTONS_NONE, true);
+    build_message_dialog(dialog, plan, options);
+    return print_answer(message_result(show_and_run(dialog, options)));
+}
+
+}  // namespace qor

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "cli/dialog_options.h"
+#include "dialogs/frame.h"
+
+#include <gtkmm/enums.h>
+#include <gtkmm/messagedialog.h>
+
+#include <vector>
+
+namespace qor {
+
+struct MessageButton {
+    Glib::ustring label{};
+    int response = 0;
+    bool operator==(const MessageButton&) const = default;
+};
+
+// Everything a message dialog shows, decided before the toolkit is involved.
+struct MessagePlan {
+    Gtk::MessageType type = Gtk::MESSAGE_INFO;
+    const char* default_title = "";
+    Glib::ustring text{};
+    bool use_markup = false;
+    std::vector<MessageButton> buttons{};
+    int default_response = 0;
+};
+
+// Only for the kinds Info, Warning, Error and Question.
+MessagePlan plan_message_dialog(const DialogOptions& options);
+
+// The dialog must have been constructed from the plan's text, markup flag and type.
+void build_message_dialog(Gtk::MessageDialog& dialog, const MessagePlan& plan, const DialogOptions& options);
+
+DialogResult message_result(int response);
+
+ExitStatus run_message_dialog(const DialogOptions& options);
+
+}  // namespace qor

@@ -1,0 +1,146 @@
+#include "dialogs/message_dialog.h"
+
+#include "support/when_dialog_runs.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include <chrono>
+
+namespace qor {
+namespace {
+
+using test::find_child;
+using test::find_children;
+using test::WhenDialogRuns;
+
+struct BuiltMessage {
+    MessagePlan plan;
+    std::unique_ptr<Gtk::MessageDialog> dialog;
+};
+
+BuiltMessage build(const DialogOptions& options)
+{
+    BuiltMessage built{plan_message_dialog(options), nullptr};
+    built.dialog = std::make_unique<Gtk::MessageDialog>(built.plan.text, built.plan.use_markup, built.plan.type,
+                                                        Gtk::BUTTONS_NONE, true);
+    build_message_dialog(*built.dialog, built.plan, options);
+    return built;
+}
+
+std::vector<std::pair<Glib::ustring, int>> buttons_of(Gtk::Dialog& dialog)
+{
+    std::vector<std::pair<Glib::ustring, int>> buttons;
+    for (Gtk::Button* button : find_children<Gtk::Button>(dialog))
+        buttons.emplace_back(button->get_label(), dialog.get_response_for_widget(*button));
+    return buttons;
+}
+
+Gtk::Button* default_button(Gtk::Dialog& dialog)
+{
+    for (Gtk::Button* button : find_children<Gtk::Button>(dialog))
+        if (button->has_default())
+            return button;
+    return nullptr;
+}
+
+TEST(MessageDialog, QuestionHasNoThenYesWithYesAsDefault)
+{
+    BuiltMessage built = build(DialogOptions{.kind = DialogKind::Question, .text = "Delete <b>3</b> files?"});
+    Gtk::MessageDialog& dialog = *built.dialog;
+    EXPECT_EQ(dialog.get_title(), "Question");
+    EXPECT_EQ(dialog.property_message_type().get_value(), Gtk::MESSAGE_QUESTION);
+    EXPECT_TRUE(dialog.property_use_markup().get_value());
+    EXPECT_EQ(dialog.property_text().get_value(), "Delete <b>3</b> files?");
+    EXPECT_EQ(buttons_of(dialog), (std::vector<std::pair<Glib::ustring, int>>{{"_No", Gtk::RESPONSE_NO},
+                                                                             {"_Yes", Gtk::RESPONSE_YES}}));
+    Gtk::Button* yes = default_button(dialog);
+    ASSERT_NE(yes, nullptr);
+    EXPECT_EQ(dialog.get_response_for_widget(*yes), Gtk::RESPONSE_YES);
+    EXPECT_TRUE(yes->get_use_underline());
+    EXPECT_TRUE(dialog.get_modal());
+}
+
+TEST(MessageDialog, TitleLabelsAndSizeFromTheCommandLine)
+{
+    BuiltMessage built = build(DialogOptions{.kind = DialogKind::Warning,
+                                             .title = "Disk \\n full",
+                                             .ok_label = "_Understood",
+                                             .cancel_label = "ignored",
+                                             .width = 420});
+    Gtk::MessageDialog& dialog = *built.dialog;
+    EXPECT_EQ(dialog.get_title(), "Disk \\n full");  // titles are never unescaped
+    EXPECT_EQ(buttons_of(dialog), (std::vector<std::pair<Glib::ustring, int>>{{"_Understood", Gtk::RESPONSE_OK}}));
+    int width = 0, height = 0;
+    dialog.get_default_size(width, height);
+    EXPECT_EQ(width, 420);
+    EXPECT_EQ(height, -1);
+    EXPECT_EQ(dialog.property_window_position().get_value(), Gtk::WIN_POS_CENTER);
+}
+
+TEST(MessageDialog, NoMarkupShowsTagsAndNoWrapReachesEveryLabel)
+{
+    const std::string long_line(400, 'w');
+    for (const bool no_wrap : {false, true}) {
+        SCOPED_TRACE(no_wrap ? "--no-wrap" : "wrapping");
+        BuiltMessage built = build(DialogOptions{
+            .kind = DialogKind::Error, .text = "<b>" + long_line + "</b>", .no_wrap = no_wrap, .no_markup = true});
+        Gtk::MessageDialog& dialog = *built.dialog;
+        EXPECT_FALSE(dialog.property_use_markup().get_value());
+        const std::vector<Gtk::Label*> labels = find_children<Gtk::Label>(*dialog.get_message_area());
+        ASSERT_FALSE(labels.empty());
+        bool shown = false;
+        for (Gtk::Label* label : labels) {
+            EXPECT_EQ(label->get_line_wrap(), !no_wrap);
+            shown = shown || label->get_text() == "<b>" + long_line + "</b>";
+        }
+        EXPECT_TRUE(shown);
+    }
+}
+
+TEST(MessageDialog, RunMapsEachEndingToItsStatus)
+{
+    const struct {
+        DialogKind kind;
+        int response;
+        ExitStatus status;
+    } cases[] = {
+        {DialogKind::Question, Gtk::RESPONSE_YES, ExitStatus::Ok},
+        {DialogKind::Question, Gtk::RESPONSE_NO, ExitStatus::Cancel},
+        {DialogKind::Question, Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel},
+        {DialogKind::Info, Gtk::RESPONSE_OK, ExitStatus::Ok},
+        {DialogKind::Warning, Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel},
+        {DialogKind::Error, timeout_response, ExitStatus::Timeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.response);
+        const WhenDialogRuns respond([&](Gtk::Dialog& dialog) { dialog.response(c.response); });
+        ExitStatus status = ExitStatus::Error;
+        const std::string out =
+            test::capture_stdout([&] { status = run_message_dialog(DialogOptions{.kind = c.kind, .text = "x"}); });
+        EXPECT_TRUE(respond.acted());
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out, "");
+    }
+}
+
+TEST(MessageDialog, EnterPressesTheDefaultButton)
+{
+    const WhenDialogRuns press_default([](Gtk::Dialog& dialog) { dialog.activate_default(); });
+    EXPECT_EQ(run_message_dialog(DialogOptions{.kind = DialogKind::Question}), ExitStatus::Ok);
+}
+
+TEST(MessageDialog, TimeoutEndsTheRunWithItsOwnStatus)
+{
+    const WhenDialogRuns nothing([](Gtk::Dialog&) {});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_message_dialog(DialogOptions{.kind = DialogKind::Info, .timeout = 1}), ExitStatus::Timeout);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(elapsed, std::chrono::milliseconds(500));
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,70 @@
+#include "support/when_dialog_runs.h"
+
+#include <glibmm/main.h>
+#include <gtest/gtest.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+
+#include <cstdio>
+
+namespace qor::test {
+
+Gtk::Dialog* shown_dialog()
+{
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
+        if (dialog != nullptr && dialog->get_mapped() && dialog->get_modal())
+            return dialog;
+    }
+    return nullptr;
+}
+
+WhenDialogRuns::WhenDialogRuns(std::function<void(Gtk::Dialog&)> action, std::chrono::milliseconds watchdog)
+    : action_(std::move(action))
+{
+    poll_connection_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &WhenDialogRuns::poll), 10);
+    watchdog_connection_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &WhenDialogRuns::expire),
+                                                          static_cast<unsigned int>(watchdog.count()));
+}
+
+WhenDialogRuns::~WhenDialogRuns()
+{
+    poll_connection_.disconnect();
+    watchdog_connection_.disconnect();
+}
+
+bool WhenDialogRuns::poll()
+{
+    Gtk::Dialog* dialog = shown_dialog();
+    if (dialog == nullptr)
+        return true;
+    acted_ = true;
+    action_(*dialog);
+    return false;
+}
+
+bool WhenDialogRuns::expire()
+{
+    ADD_FAILURE() << "the dialog was still running when the watchdog ran out";
+    poll_connection_.disconnect();
+    if (Gtk::Dialog* dialog = shown_dialog())
+        dialog->response(Gtk::RESPONSE_DELETE_EVENT);
+    return false;
+}
+
+void drain_main_loop()
+{
+    while (Gtk::Main::events_pending())
+        Gtk::Main::iteration(false);
+}
+
+std::string capture_stdout(const std::function<void()>& call)
+{
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    call();
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+}  // namespace qor::test

@@ -129,6 +129,17 @@ int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options)
     return dialog.run();
 }
 
+std::string join_with_separator(const std::vector<std::string>& values, const Glib::ustring& separator)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            joined += separator.raw();
+        joined += values[i];
+    }
+    return joined;
+}
+
 ExitStatus print_answer(const DialogResult& result)
 {
     if (!result.answer)

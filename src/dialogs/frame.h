@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Gtk {
 class Box;
@@ -44,6 +45,9 @@ Glib::ustring button_label(const Glib::ustring& option_value, const char* defaul
 
 // The finishing order every dialog shares: timeout, show, present, run. Returns the response id.
 int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options);
+
+// The values with the separator between them; answers of several values are built this way.
+std::string join_with_separator(const std::vector<std::string>& values, const Glib::ustring& separator);
 
 // Writes the answer line, if any, and flushes. A write that fails turns the result into an error.
 ExitStatus print_answer(const DialogResult& result);

@@ -68,5 +68,17 @@ TEST(ButtonLabel, FallsBackOnlyWhenEmpty)
     EXPECT_EQ(button_label(" ", "_OK"), " ");
 }
 
+TEST(JoinWithSeparator, PutsTheSeparatorOnlyBetweenValues)
+{
+    using Values = std::vector<std::string>;
+    EXPECT_EQ(join_with_separator(Values{}, "|"), "");
+    EXPECT_EQ(join_with_separator(Values{"x"}, "|"), "x");
+    EXPECT_EQ(join_with_separator(Values{"x", "y", "z"}, "|"), "x|y|z");
+    EXPECT_EQ(join_with_separator(Values{"", ""}, "|"), "|");
+    EXPECT_EQ(join_with_separator(Values{"a", "b"}, ""), "ab");
+    EXPECT_EQ(join_with_separator(Values{"a", "b"}, "\\n"), "a\\nb");  // taken literally, never unescaped
+    EXPECT_EQ(join_with_separator(Values{"/a\xff", "/b"}, ":"), "/a\xff:/b");
+}
+
 }  // namespace
 }  // namespace qor

@@ -1,0 +1,69 @@
+#!/usr/bin/python3
+"""Message and question dialogs, ended the ways a person ends them."""
+
+import time
+
+from xsession import X11TestCase, main
+
+
+class MessageDialogs(X11TestCase):
+    def test_question_keys_and_close(self):
+        cases = [
+            ("Return", 0),        # Yes is the default response
+            ("Escape", 1),
+            ("alt+y", 0),
+            ("alt+n", 1),
+            ("Tab space", 1),     # focus starts on Yes; Tab moves it to No
+            ("Tab Tab space", 0),
+        ]
+        for keys, status in cases:
+            with self.subTest(keys=keys):
+                run = self.run_program("--question", "--text", "Delete <b>3</b> files?")
+                window = run.window()
+                self.assertEqual(self.server.title(window), "Question")
+                self.server.focus(window)
+                for key in keys.split():
+                    self.server.key(key)
+                self.assertEnds(run, status)
+
+    def test_closing_the_window_declines(self):
+        for kind in ("--question", "--info", "--warning", "--error"):
+            with self.subTest(kind=kind):
+                run = self.run_program(kind, "--text", "x")
+                self.server.close(run.window())
+                self.assertEnds(run, 1)
+
+    def test_ok_accepts(self):
+        for kind in ("--info", "--warning", "--error"):
+            with self.subTest(kind=kind):
+                run = self.run_program(kind, "--text", "done", "--ok-label", "_Fine")
+                self.server.focus(run.window())
+                self.server.key("alt+f")
+                self.assertEnds(run, 0)
+
+    def test_timeout_left_alone(self):
+        run = self.run_program("--info", "--timeout", "1", "--text", "waiting")
+        run.window()
+        self.assertEnds(run, 5, timeout=5)
+        elapsed = time.monotonic() - run.started
+        # Whole-second timers fire anywhere in [0.75, 1.75] s after arming; start-up comes on top.
+        self.assertGreater(elapsed, 0.7)
+        self.assertLess(elapsed, 4.0)
+
+    def test_signal_death_is_seen_by_the_shell(self):
+        run = self.run_program("--question")
+        run.window()
+        run.process.send_signal(15)
+        status, out, _ = run.finish()
+        self.assertEqual((status, out), (-15, b""))
+
+
+class Streams(X11TestCase):
+    def test_stderr_carries_nothing_of_the_toolkit(self):
+        run = self.run_program("--warning", "--text", "quiet", "--timeout", "1")
+        run.window()
+        self.assertEnds(run, 5, timeout=5)
+
+
+if __name__ == "__main__":
+    main()

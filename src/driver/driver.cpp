@@ -2,6 +2,7 @@
 
 #include "cli/command_line.h"
 #include "dialogs/message_dialog.h"
+#include "progress/progress_dialog.h"
 
 #include <gdkmm/screen.h>
 #include <giomm/init.h>
@@ -86,8 +87,7 @@ ExitStatus run_dialog(const DialogOptions& options)
     case DialogKind::Question:
         return run_message_dialog(options);
     case DialogKind::Progress:
-        report_error("the --progress dialog is not available in this build");
-        return ExitStatus::Error;
+        return run_progress_dialog(options);
     case DialogKind::FileSelection:
         report_error("the --file-selection dialog is not available in this build");
         return ExitStatus::Error;

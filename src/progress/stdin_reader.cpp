@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace qor {
@@ -17,6 +18,7 @@ void spawn_stdin_reader(LineChannel& channel)
 
 void read_stdin_lines(LineChannel* channel)
 {
+    pthread_setname_np(pthread_self(), "qor-stdin");
     std::string pending;
     std::string line;
     std::size_t searched = 0;  // the bytes of pending before this hold no newline

@@ -59,10 +59,12 @@ bool blocked_in_stdin_read(const std::string& tid)
     return number == SYS_read && fd == "0x0";
 }
 
+// Generous: sanitizer builds run many times slower.
 template <typename Condition>
-bool wait_until(Condition condition)
+bool wait_until(Condition condition, std::chrono::seconds limit = 60s)
 {
-    for (int i = 0; i < 1000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (condition())
             return true;
         std::this_thread::sleep_for(5ms);
@@ -251,11 +253,11 @@ TEST_F(StdinReader, AQueuedFloodLeavesTheMainLoopItsTurns)
         write_input(block);
         close_input();
     });
+    writer.join();
     ASSERT_TRUE(wait_until([&] {
         const std::lock_guard<std::mutex> lock(channel.mutex);
         return channel.input_ended;
     }));
-    writer.join();
 
     int delivered = 0;
     bool in_order = true;

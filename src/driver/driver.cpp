@@ -1,7 +1,11 @@
 #include "driver/driver.h"
 
+#include "appearance/icons.h"
+#include "appearance/stylesheet.h"
+#include "appearance/theme_settings.h"
 #include "cli/command_line.h"
 #include "dialogs/message_dialog.h"
+#include "qor_config.h"
 
 #include <gdkmm/screen.h>
 #include <giomm/init.h>
@@ -46,6 +50,11 @@ void apply_appearance()
     const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
     if (!screen)
         return;
+    const std::string base_dir = QOR_BASE_DIR;
+    apply_gtk_theme(screen);
+    const ThemeSettings settings = load_theme_settings(base_dir);
+    apply_stylesheets(screen, settings, base_dir);
+    apply_icons(settings, base_dir);
 }
 
 std::string display_failure_message()

@@ -17,6 +17,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qor {
@@ -46,6 +47,30 @@ void apply_appearance()
     const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
     if (!screen)
         return;
+}
+
+bool is_socket(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool is_set(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Without a session bus, the accessibility bridge makes D-Bus autolaunch one, and the accessibility
+// services with it: a wait before the first frame and daemons that outlive the dialog. With no bus there
+// is no screen reader to serve, so the bridge stays off; a bus that exists is used as always.
+void avoid_bus_autolaunch()
+{
+    if (is_set("DBUS_SESSION_BUS_ADDRESS") || is_set("AT_SPI_BUS_ADDRESS"))
+        return;
+    if (is_socket(std::string(g_get_user_runtime_dir()) + "/bus"))
+        return;
+    setenv("NO_AT_BRIDGE", "1", 0);
 }
 
 std::string display_failure_message()
@@ -111,6 +136,7 @@ int run_program(int argc, char** argv)
     const DialogOptions options = parse_command_line(argc, argv);
 
     reserve_standard_streams();
+    avoid_bus_autolaunch();
     install_log_filter();
     Glib::init();
     Gio::init();

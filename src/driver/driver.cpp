@@ -73,12 +73,19 @@ void avoid_bus_autolaunch()
     setenv("NO_AT_BRIDGE", "1", 0);
 }
 
+// Names the display the toolkit tried, as the backend choice in GDK_BACKEND and the environment decide it.
 std::string display_failure_message()
 {
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0')
-        return std::string("cannot open display: ") + display;
-    return "cannot open display";
+    const char* backend = std::getenv("GDK_BACKEND");
+    const bool wayland_only = backend != nullptr && std::strncmp(backend, "wayland", 7) == 0;
+    std::string name;
+    if (wayland_only)
+        name = is_set("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+    else if (is_set("DISPLAY"))
+        name = std::getenv("DISPLAY");
+    else if (is_set("WAYLAND_DISPLAY"))
+        name = std::getenv("WAYLAND_DISPLAY");
+    return name.empty() ? "cannot open display" : "cannot open display: " + name;
 }
 
 }  // namespace

@@ -51,8 +51,9 @@ TEST(Manual, DocumentsExactlyTheOptionsTheProgramAccepts)
         normalized.insert(std::regex_replace(name, std::regex(R"(\\-)"), "-"));
     EXPECT_EQ(normalized, table_names());
     for (const OptionSpec& spec : option_table()) {
-        if (spec.group != OptionGroup::Compatibility)
+        if (spec.group != OptionGroup::Compatibility) {
             EXPECT_FALSE(spec.help.empty()) << spec.name;
+        }
     }
 }
 

@@ -32,15 +32,28 @@ void report_error(const std::string& message)
     std::fprintf(stderr, "QOR-dialogs: %s\n", message.c_str());
 }
 
+const char* log_field(const GLogField* fields, gsize n_fields, const char* key)
+{
+    for (gsize i = 0; i < n_fields; ++i) {
+        if (std::strcmp(fields[i].key, key) == 0 && fields[i].length < 0)
+            return static_cast<const char*>(fields[i].value);
+    }
+    return nullptr;
+}
+
 GLogWriterOutput filter_log(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer user_data)
 {
-    const bool chatter = (level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0;
-    if (chatter) {
-        for (gsize i = 0; i < n_fields; ++i) {
-            if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0 &&
-                std::strcmp(static_cast<const char*>(fields[i].value), "Gtk") == 0)
-                return G_LOG_WRITER_HANDLED;
-        }
+    const char* domain = log_field(fields, n_fields, "GLIB_DOMAIN");
+    if (domain != nullptr && std::strcmp(domain, "Gtk") == 0) {
+        const bool chatter = (level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0;
+        if (chatter)
+            return G_LOG_WRITER_HANDLED;
+        // Deprecation notices about the parent application's stylesheets, which load all the same:
+        // they are the parent application's to fix, and a script has no use for them.
+        const char* message = log_field(fields, n_fields, "MESSAGE");
+        if ((level & G_LOG_LEVEL_WARNING) != 0 && message != nullptr &&
+            std::strncmp(message, "Theme parsing error: ", 21) == 0)
+            return G_LOG_WRITER_HANDLED;
     }
     return g_log_writer_default(level, fields, n_fields, user_data);
 }

@@ -131,7 +131,8 @@ class ParentApplicationLook(X11TestCase):
 
     def test_generated_colours_reach_the_shared_stylesheet(self):
         self.write("options", "[General]\nTheme=Default\n[GUI]\n[Theme Colors]\nBackground=10;120;200\n")
-        self.write("themes/_QOR.css", ".background { background-color: @QOR-bg; }\n")
+        # The unit-less size is deprecated: GTK loads it with a notice that must not reach stderr.
+        self.write("themes/_QOR.css", ".background { background-color: @QOR-bg; }\n.qor-unused { font-size: 12; }\n")
         capture, _ = self.show()
         self.assertEqual(self.screen.pixel(capture, *self.SAMPLE), (10, 120, 200))
 

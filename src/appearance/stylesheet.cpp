@@ -32,32 +32,32 @@ const char* const prefer_dark_property = "gtk-application-prefer-dark-theme";
 // settings.ini of the user's, or settings made before this call).
 class PreferDarkWhileCreated {
 public:
-    explicit PreferDarkWhileCreated(GParamSpec* spec) : spec_(G_PARAM_SPEC_BOOLEAN(spec))
+    explicit PreferDarkWhileCreated(GParamSpec* param) : param_(G_PARAM_SPEC_BOOLEAN(param))
     {
-        saved_ = spec_->default_value;
-        spec_->default_value = TRUE;
+        saved_ = param_->default_value;
+        param_->default_value = TRUE;
     }
-    ~PreferDarkWhileCreated() { spec_->default_value = saved_; }
+    ~PreferDarkWhileCreated() { param_->default_value = saved_; }
     PreferDarkWhileCreated(const PreferDarkWhileCreated&) = delete;
     PreferDarkWhileCreated& operator=(const PreferDarkWhileCreated&) = delete;
 
 private:
-    GParamSpecBoolean* spec_;
+    GParamSpecBoolean* param_;
     gboolean saved_ = FALSE;
 };
 
 class QuietProperty {
 public:
-    explicit QuietProperty(GParamSpec* spec) : spec_(spec), saved_(spec->flags)
+    explicit QuietProperty(GParamSpec* param) : param_(param), saved_(param->flags)
     {
-        spec_->flags = static_cast<GParamFlags>(saved_ | G_PARAM_EXPLICIT_NOTIFY);
+        param_->flags = static_cast<GParamFlags>(saved_ | G_PARAM_EXPLICIT_NOTIFY);
     }
-    ~QuietProperty() { spec_->flags = saved_; }
+    ~QuietProperty() { param_->flags = saved_; }
     QuietProperty(const QuietProperty&) = delete;
     QuietProperty& operator=(const QuietProperty&) = delete;
 
 private:
-    GParamSpec* spec_;
+    GParamSpec* param_;
     GParamFlags saved_;
 };
 
@@ -93,21 +93,21 @@ int truncate_component(float value)
 void apply_gtk_theme(const Glib::RefPtr<Gdk::Screen>& screen)
 {
     auto* settings_class = static_cast<GObjectClass*>(g_type_class_ref(GTK_TYPE_SETTINGS));
-    GParamSpec* name_spec = g_object_class_find_property(settings_class, theme_name_property);
-    GParamSpec* dark_spec = g_object_class_find_property(settings_class, prefer_dark_property);
+    GParamSpec* name_param = g_object_class_find_property(settings_class, theme_name_property);
+    GParamSpec* dark_param = g_object_class_find_property(settings_class, prefer_dark_property);
     GtkSettings* settings = nullptr;
     {
-        const PreferDarkWhileCreated dark_default(dark_spec);
+        const PreferDarkWhileCreated dark_default(dark_param);
         settings = Gtk::Settings::get_for_screen(screen)->gobj();
     }
     const bool loaded_already = has_wanted_theme(settings);
     {
-        const QuietProperty quiet_name(name_spec);
-        const QuietProperty quiet_dark(dark_spec);
+        const QuietProperty quiet_name(name_param);
+        const QuietProperty quiet_dark(dark_param);
         g_object_set(settings, theme_name_property, theme_name, prefer_dark_property, TRUE, nullptr);
     }
     if (!loaded_already)
-        g_object_notify_by_pspec(G_OBJECT(settings), dark_spec);
+        g_object_notify_by_pspec(G_OBJECT(settings), dark_param);
     g_type_class_unref(settings_class);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -81,21 +82,21 @@ an earlier one, except for the repeatable options. Every other argument is a row
 values too.
 .SH DIALOGS
 )";
-    option_entries(page, OptionGroup::Dialog);
-    page += ".SH COMMON OPTIONS\n";
-    option_entries(page, OptionGroup::Common);
-    page += ".SH PROGRESS OPTIONS\n";
-    option_entries(page, OptionGroup::Progress);
-    page += ".SH FILE SELECTION OPTIONS\n";
-    option_entries(page, OptionGroup::FileSelection);
-    page += ".SH ENTRY OPTIONS\n";
-    option_entries(page, OptionGroup::Entry);
-    page += ".SH LIST OPTIONS\n";
-    option_entries(page, OptionGroup::List);
-    page += ".SH SCALE OPTIONS\n";
-    option_entries(page, OptionGroup::Scale);
-    page += ".SH HELP OPTIONS\n";
-    option_entries(page, OptionGroup::Help);
+    const std::pair<OptionGroup, const char*> sections[] = {
+        {OptionGroup::Dialog, nullptr},
+        {OptionGroup::Common, "COMMON OPTIONS"},
+        {OptionGroup::Progress, "PROGRESS OPTIONS"},
+        {OptionGroup::FileSelection, "FILE SELECTION OPTIONS"},
+        {OptionGroup::Entry, "ENTRY OPTIONS"},
+        {OptionGroup::List, "LIST OPTIONS"},
+        {OptionGroup::Scale, "SCALE OPTIONS"},
+        {OptionGroup::Help, "HELP OPTIONS"},
+    };
+    for (const auto& [group, heading] : sections) {
+        if (heading != nullptr)
+            page += std::string(".SH ") + heading + "\n";
+        option_entries(page, group);
+    }
     page += ".SH COMPATIBILITY\nThese options are accepted so that existing scripts keep working, and have no "
             "effect: " +
             compatibility_names() + ". Those with a value still consume it.\n";

@@ -4,14 +4,12 @@
 
 #include <glibmm/convert.h>
 #include <glibmm/main.h>
-#include <glibmm/miscutils.h>
 #include <glibmm/variant.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/filefilter.h>
-#include <gtkmm/main.h>
 #include <gtkmm/recentmanager.h>
 
 #include <chrono>
@@ -23,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace qor {
 namespace {

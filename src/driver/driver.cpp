@@ -20,6 +20,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qor {
@@ -51,12 +52,43 @@ void apply_appearance()
         return;
 }
 
+bool is_socket(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool is_set(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Without a session bus, the accessibility bridge makes D-Bus autolaunch one, and the accessibility
+// services with it: a wait before the first frame and daemons that outlive the dialog. With no bus there
+// is no screen reader to serve, so the bridge stays off; a bus that exists is used as always.
+void avoid_bus_autolaunch()
+{
+    if (is_set("DBUS_SESSION_BUS_ADDRESS") || is_set("AT_SPI_BUS_ADDRESS"))
+        return;
+    if (is_socket(std::string(g_get_user_runtime_dir()) + "/bus"))
+        return;
+    setenv("NO_AT_BRIDGE", "1", 0);
+}
+
+// Names the display the toolkit tried, as the backend choice in GDK_BACKEND and the environment decide it.
 std::string display_failure_message()
 {
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0')
-        return std::string("cannot open display: ") + display;
-    return "cannot open display";
+    const char* backend = std::getenv("GDK_BACKEND");
+    const bool wayland_only = backend != nullptr && std::strncmp(backend, "wayland", 7) == 0;
+    std::string name;
+    if (wayland_only)
+        name = is_set("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+    else if (is_set("DISPLAY"))
+        name = std::getenv("DISPLAY");
+    else if (is_set("WAYLAND_DISPLAY"))
+        name = std::getenv("WAYLAND_DISPLAY");
+    return name.empty() ? "cannot open display" : "cannot open display: " + name;
 }
 
 }  // namespace
@@ -111,6 +143,7 @@ int run_program(int argc, char** argv)
     const DialogOptions options = parse_command_line(argc, argv);
 
     reserve_standard_streams();
+    avoid_bus_autolaunch();
     install_log_filter();
     Glib::init();
     Gio::init();

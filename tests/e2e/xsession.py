@@ -150,12 +150,14 @@ class XServer:
 class Run:
     """One run of the program under test."""
 
-    def __init__(self, server, args, env=None, stdin=subprocess.DEVNULL, cwd=None):
+    def __init__(self, server, args, env=None, stdin=subprocess.DEVNULL, cwd=None, unset=()):
         environment = dict(os.environ)
         environment.update({"DISPLAY": server.name, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
         environment.pop("WAYLAND_DISPLAY", None)
         if env:
             environment.update(env)
+        for name in unset:
+            environment.pop(name, None)
         self.server = server
         self.started = time.monotonic()
         self.process = subprocess.Popen([PROGRAM] + list(args), env=environment, stdin=stdin,

@@ -1,0 +1,30 @@
+#!/usr/bin/python3
+"""Every dialog under a headless Wayland compositor, with no X server anywhere."""
+
+import os
+import subprocess
+
+from wayland_session import PROGRAM, WaylandTestCase
+from xsession import main
+
+
+class WaylandDialogs(WaylandTestCase):
+    def test_message_dialogs_map_and_time_out(self):
+        for option, title in (("--info", "Information"), ("--warning", "Warning"), ("--error", "Error"),
+                              ("--question", "Question")):
+            with self.subTest(option=option):
+                self.assertTimesOutMapped(option, "--text", "Wayland <b>works</b>", title=title)
+
+
+class WaylandWithoutCompositor(WaylandTestCase):
+    def test_no_compositor_is_a_one_line_error(self):
+        env = dict(os.environ, GDK_BACKEND="wayland", WAYLAND_DISPLAY="qor-nobody-here",
+                   XDG_RUNTIME_DIR=self.weston.runtime)
+        env.pop("DISPLAY", None)
+        process = subprocess.run([PROGRAM, "--info", "--text", "x"], capture_output=True, timeout=15, env=env)
+        self.assertEqual((process.returncode, process.stdout, process.stderr),
+                         (255, b"", b"QOR-dialogs: cannot open display: qor-nobody-here\n"))
+
+
+if __name__ == "__main__":
+    main()

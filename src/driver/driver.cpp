@@ -4,7 +4,10 @@
 #include "appearance/stylesheet.h"
 #include "appearance/theme_settings.h"
 #include "cli/command_line.h"
+#include "dialogs/entry_dialog.h"
+#include "dialogs/file_selection_dialog.h"
 #include "dialogs/message_dialog.h"
+#include "dialogs/scale_dialog.h"
 #include "qor_config.h"
 
 #include <gdkmm/screen.h>
@@ -143,17 +146,14 @@ ExitStatus run_dialog(const DialogOptions& options)
         report_error("the --progress dialog is not available in this build");
         return ExitStatus::Error;
     case DialogKind::FileSelection:
-        report_error("the --file-selection dialog is not available in this build");
-        return ExitStatus::Error;
+        return run_file_selection_dialog(options);
     case DialogKind::Entry:
-        report_error("the --entry dialog is not available in this build");
-        return ExitStatus::Error;
+        return run_entry_dialog(options);
     case DialogKind::List:
         report_error("the --list dialog is not available in this build");
         return ExitStatus::Error;
     case DialogKind::Scale:
-        report_error("the --scale dialog is not available in this build");
-        return ExitStatus::Error;
+        return run_scale_dialog(options);
     case DialogKind::None:
         break;
     }

@@ -2,7 +2,9 @@
 """Every dialog under a headless Wayland compositor, with no X server anywhere."""
 
 import os
+import shutil
 import subprocess
+import tempfile
 
 from wayland_session import PROGRAM, WaylandTestCase
 from xsession import main
@@ -14,6 +16,22 @@ class WaylandDialogs(WaylandTestCase):
                               ("--question", "Question")):
             with self.subTest(option=option):
                 self.assertTimesOutMapped(option, "--text", "Wayland <b>works</b>", title=title)
+
+
+    def test_entry_and_scale_map_and_time_out(self):
+        self.assertTimesOutMapped("--entry", "--text", "Name:", "--entry-text", "guest", title="Add a new entry")
+        self.assertTimesOutMapped("--scale", "--value", "30", title="Select a value")
+
+    def test_file_chooser_on_a_folder_maps_and_times_out(self):
+        folder = tempfile.mkdtemp(prefix="qor-wayland-files-")
+        self.addCleanup(shutil.rmtree, folder)
+        for name in ("a.txt", "b.png"):
+            open(os.path.join(folder, name), "w").close()
+        account = tempfile.mkdtemp(prefix="qor-wayland-home-")
+        self.addCleanup(shutil.rmtree, account)
+        env = {"GSETTINGS_BACKEND": "memory", "XDG_DATA_HOME": account, "XDG_CONFIG_HOME": account,
+               "XDG_CACHE_HOME": account}
+        self.assertTimesOutMapped("--file-selection", "--filename", folder + "/", title="Select a file", env=env)
 
 
 class WaylandWithoutCompositor(WaylandTestCase):

@@ -24,22 +24,9 @@ import time
 from Xlib import X, display
 from Xlib.ext import damage
 
+from frame_timer import PrivateX
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-class PrivateX:
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as reader:
-            self.name = ":" + reader.readline().decode().strip()
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 class FloodWatcher:
@@ -126,13 +113,10 @@ def main():
         del args[i:i + 2]
     build = os.path.abspath(args[0] if args else os.path.join(HERE, "..", "build"))
     ours = os.path.join(build, "src", "QOR-dialogs")
+    plain = os.path.join(build, "bench", "plain-progress")
 
     work = tempfile.mkdtemp(prefix="qor-bench-")
     try:
-        plain = os.path.join(work, "plain-progress")
-        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "gtk+-3.0"], check=True,
-                               capture_output=True, text=True).stdout.split()
-        subprocess.run(["cc", "-O2", os.path.join(HERE, "plain_progress.c"), "-o", plain] + flags, check=True)
         input_path = os.path.join(work, "input")
         with open(input_path, "w") as out:
             out.writelines(f"# file {i}\n" if i % 100 == 99 else f"{i % 100}\n" for i in range(lines))

@@ -10,13 +10,13 @@ running --pulsate dialog is shown too, as what a busy one costs. Not a test.
 """
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-from progress_flood import HERE, PrivateX
+from frame_timer import PrivateX
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def sample(pid):
@@ -57,13 +57,9 @@ def idle_cost(argv, env, end_input, span=5.0):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
     ours = os.path.join(build, "src", "QOR-dialogs")
-    work = tempfile.mkdtemp(prefix="qor-bench-")
+    plain = os.path.join(build, "bench", "plain-progress")
     server = PrivateX()
     try:
-        plain = os.path.join(work, "plain-progress")
-        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "gtk+-3.0"], check=True,
-                               capture_output=True, text=True).stdout.split()
-        subprocess.run(["cc", "-O2", os.path.join(HERE, "plain_progress.c"), "-o", plain] + flags, check=True)
         env = dict(os.environ, DISPLAY=server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
         states = [
             ("finished, waiting for OK", [ours, "--progress", "--text", "x"], True),
@@ -78,7 +74,6 @@ def main():
             print(f"{name:<30}{cpu_ms:10.2f} ms CPU{switches:8d} switches")
     finally:
         server.stop()
-        shutil.rmtree(work)
 
 
 if __name__ == "__main__":

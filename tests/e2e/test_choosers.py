@@ -117,7 +117,9 @@ class FileSelection(AccountTestCase):
         self.assertEqual(self.server.title(window), "Select a file")
         self.server.key("ctrl+l")
         time.sleep(0.3)
-        self.server.type_text(chosen)
+        # Relative to the folder the chooser is in: every name typed is then unique in its folder, so no
+        # completion pop-up (which would take the Return) is left open, however slow the program runs.
+        self.server.type_text("../docs/quarterly-report.txt")
         time.sleep(SETTLE)
         self.server.key("Return")
         self.assertEnds(run, 0, chosen.encode() + b"\n")

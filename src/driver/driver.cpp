@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include "cli/command_line.h"
+#include "dialogs/list_dialog.h"
 #include "dialogs/message_dialog.h"
 
 #include <gdkmm/screen.h>
@@ -95,8 +96,7 @@ ExitStatus run_dialog(const DialogOptions& options)
         report_error("the --entry dialog is not available in this build");
         return ExitStatus::Error;
     case DialogKind::List:
-        report_error("the --list dialog is not available in this build");
-        return ExitStatus::Error;
+        return run_list_dialog(options);
     case DialogKind::Scale:
         report_error("the --scale dialog is not available in this build");
         return ExitStatus::Error;

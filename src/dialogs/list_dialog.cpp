@@ -37,6 +37,33 @@ bool is_hidden(const DialogOptions& options, int column)
            options.hide_columns.end();
 }
 
+// Shown with replacement characters, so that the toolkit need not complain about it on standard error.
+Glib::ustring displayable(const Glib::ustring& text)
+{
+    return text.validate() ? text : text.make_valid();
+}
+
+bool column_is_valid_text(const DialogOptions& options, int column, std::size_t rows)
+{
+    const std::size_t count = options.columns.size();
+    for (std::size_t row = 0; row < rows; ++row)
+        if (!options.rows[row * count + static_cast<std::size_t>(column - 1)].validate())
+            return false;
+    return true;
+}
+
+// Values that are not UTF-8, such as file names in another encoding, are shown with replacement characters;
+// the store keeps their bytes, so the answer still carries them.
+void show_invalid_text_replaced(Gtk::TreeViewColumn& view_column, const Gtk::TreeModelColumn<Glib::ustring>& column)
+{
+    view_column.set_cell_data_func(*view_column.get_first_cell(),
+                                   [&column](Gtk::CellRenderer* cell, const Gtk::TreeModel::iterator& iter) {
+                                       const Glib::ustring value = (*iter)[column];
+                                       if (!value.validate())
+                                           cell->set_property("text", value.make_valid());
+                                   });
+}
+
 Gtk::TreeViewColumn* make_toggle_column(ListModel& model, const ListModelColumns& columns,
                                         const DialogOptions& options)
 {
@@ -45,7 +72,7 @@ Gtk::TreeViewColumn* make_toggle_column(ListModel& model, const ListModelColumns
     renderer->property_activatable() = true;
     renderer->signal_toggled().connect(
         [&model, &columns](const Glib::ustring& path) { on_row_toggled(model, columns, path); });
-    auto* column = Gtk::manage(new Gtk::TreeViewColumn(options.columns.front()));
+    auto* column = Gtk::manage(new Gtk::TreeViewColumn(displayable(options.columns.front())));
     column->pack_start(*renderer, false);
     column->add_attribute(renderer->property_active(), columns.toggle_column);
     return column;
@@ -227,10 +254,12 @@ ListWidgets build_list_dialog(Gtk::Dialog& dialog, ListModel& model, const ListM
         if (toggle && column == 1) {
             view_column = make_toggle_column(model, columns, options);
         } else {
+            const auto& model_column = *columns.text_columns[static_cast<std::size_t>(column - 1)];
             view_column = Gtk::manage(new Gtk::TreeViewColumn(
-                options.columns[static_cast<std::size_t>(column - 1)],
-                *columns.text_columns[static_cast<std::size_t>(column - 1)]));
+                displayable(options.columns[static_cast<std::size_t>(column - 1)]), model_column));
             view_column->set_resizable(true);
+            if (!column_is_valid_text(options, column, static_cast<std::size_t>(model.row_count)))
+                show_invalid_text_replaced(*view_column, model_column);
         }
         view_column->set_visible(!is_hidden(options, column));
         view->append_column(*view_column);

@@ -45,6 +45,11 @@ class Picking(X11TestCase):
             with self.subTest(name):
                 self.pick(args, keys, 0, out)
 
+    def test_bytes_that_are_not_utf8_come_back_whole(self):
+        # A file name in another encoding: shown with a replacement character, answered byte for byte, and
+        # nothing on standard error.
+        self.pick(["--list", "--column", b"Na\xefme", b"caf\xe9", "tea"], ["alt+o"], 0, b"caf\xe9\n")
+
     def test_multiple_rows(self):
         xyz = ["--list", "--multiple", "--column", "Letter", "x", "y", "z"]
         cases = [

@@ -462,6 +462,29 @@ TEST(ListDialog, FrameLabelScrolledListAndButtons)
     EXPECT_EQ(labels, (std::vector<Glib::ustring>{"_Leave", "_Take"}));
 }
 
+TEST(ListDialog, TextThatIsNotUtf8IsShownReplacedAndAnsweredWhole)
+{
+    for (const int rows : {2, fixed_geometry_rows + 1}) {
+        SCOPED_TRACE(rows);
+        std::vector<Glib::ustring> values = {"caf\xe9", "ok"};
+        while (static_cast<int>(values.size()) < rows)
+            values.push_back("more");
+        BuiltList list(list_of({"Na\xefme"}, values));
+        Gtk::TreeViewColumn& column = *list.view().get_column(0);
+        EXPECT_EQ(column.get_title(), "Na\xef\xbf\xbdme");
+        auto* renderer = dynamic_cast<Gtk::CellRendererText*>(column.get_first_cell());
+        ASSERT_NE(renderer, nullptr);
+        const auto shown = [&](const char* path) {
+            column.cell_set_cell_data(list.model.store, list.model.store->get_iter(path), false, false);
+            return renderer->property_text().get_value().raw();
+        };
+        EXPECT_EQ(shown("0"), "caf\xef\xbf\xbd");
+        EXPECT_EQ(shown("1"), "ok");
+        list.select({0});
+        EXPECT_EQ(list_result(list.widgets, Gtk::RESPONSE_OK), (DialogResult{ExitStatus::Ok, "caf\xe9"}));
+    }
+}
+
 std::vector<Glib::ustring> numbered_rows(int count)
 {
     std::vector<Glib::ustring> values;

@@ -18,71 +18,100 @@ namespace {
 
 using D = DialogOptions;
 
+using G = OptionGroup;
+using T = OptionType;
+
 constexpr std::array option_specs{
-    OptionSpec{"info", OptionType::Dialog, DialogKind::Info},
-    OptionSpec{"warning", OptionType::Dialog, DialogKind::Warning},
-    OptionSpec{"error", OptionType::Dialog, DialogKind::Error},
-    OptionSpec{"question", OptionType::Dialog, DialogKind::Question},
-    OptionSpec{"progress", OptionType::Dialog, DialogKind::Progress},
-    OptionSpec{"file-selection", OptionType::Dialog, DialogKind::FileSelection},
-    OptionSpec{"entry", OptionType::Dialog, DialogKind::Entry},
-    OptionSpec{"list", OptionType::Dialog, DialogKind::List},
-    OptionSpec{"scale", OptionType::Dialog, DialogKind::Scale},
+    OptionSpec{"info", T::Dialog, DialogKind::Info, G::Dialog, {}, "Show an information message with an OK button."},
+    OptionSpec{"warning", T::Dialog, DialogKind::Warning, G::Dialog, {}, "Show a warning message with an OK button."},
+    OptionSpec{"error", T::Dialog, DialogKind::Error, G::Dialog, {}, "Show an error message with an OK button."},
+    OptionSpec{"question", T::Dialog, DialogKind::Question, G::Dialog, {},
+               "Ask a question with No and Yes buttons; the answer is the exit status."},
+    OptionSpec{"progress", T::Dialog, DialogKind::Progress, G::Dialog, {},
+               "Show a progress bar driven by lines on standard input."},
+    OptionSpec{"file-selection", T::Dialog, DialogKind::FileSelection, G::Dialog, {},
+               "Let the user choose files or folders; prints the chosen paths."},
+    OptionSpec{"entry", T::Dialog, DialogKind::Entry, G::Dialog, {}, "Ask for a line of text; prints it."},
+    OptionSpec{"list", T::Dialog, DialogKind::List, G::Dialog, {},
+               "Show the row values in a list; prints the picked rows."},
+    OptionSpec{"scale", T::Dialog, DialogKind::Scale, G::Dialog, {}, "Ask for a number on a slider; prints it."},
 
-    OptionSpec{"help", OptionType::Usage, {}},
-    OptionSpec{"usage", OptionType::Usage, {}},
-    OptionSpec{"help-all", OptionType::Usage, {}},
-    OptionSpec{"version", OptionType::Version, {}},
+    OptionSpec{"help", T::Usage, {}, G::Help, {}, "Print the usage text and exit with status 0."},
+    OptionSpec{"usage", T::Usage, {}, G::Help, {}, "The same as --help."},
+    OptionSpec{"help-all", T::Usage, {}, G::Help, {}, "The same as --help."},
+    OptionSpec{"version", T::Version, {}, G::Help, {}, "Print the program name and exit with status 0."},
 
-    OptionSpec{"title", OptionType::Text, &D::title},
-    OptionSpec{"text", OptionType::Text, &D::text},
-    OptionSpec{"ok-label", OptionType::Text, &D::ok_label},
-    OptionSpec{"cancel-label", OptionType::Text, &D::cancel_label},
-    OptionSpec{"filename", OptionType::Text, &D::filename},
-    OptionSpec{"file-filter", OptionType::Text, &D::file_filters},
-    OptionSpec{"separator", OptionType::Text, &D::separator},
-    OptionSpec{"entry-text", OptionType::Text, &D::entry_text},
-    OptionSpec{"column", OptionType::Text, &D::columns},
+    OptionSpec{"title", T::Text, &D::title, G::Common, "TEXT", "Window title; each dialog has its own default."},
+    OptionSpec{"text", T::Text, &D::text, G::Common, "TEXT",
+               "The message or the label above the dialog's own widget; Pango markup when it parses, with the "
+               "escapes \\n, \\t and \\\\. Not shown by the file selection."},
+    OptionSpec{"ok-label", T::Text, &D::ok_label, G::Common, "LABEL",
+               "Label of the OK button (Yes of a question); an underscore marks the access key."},
+    OptionSpec{"cancel-label", T::Text, &D::cancel_label, G::Common, "LABEL",
+               "Label of the Cancel button (No of a question)."},
+    OptionSpec{"width", T::Integer, &D::width, G::Common, "PIXELS", "Default width of the window."},
+    OptionSpec{"height", T::Integer, &D::height, G::Common, "PIXELS", "Default height of the window."},
+    OptionSpec{"timeout", T::Integer, &D::timeout, G::Common, "SECONDS",
+               "End the dialog with status 5 after this many seconds; 0 or less means never (the default)."},
+    OptionSpec{"no-wrap", T::Flag, &D::no_wrap, G::Common, {}, "Do not wrap the text."},
+    OptionSpec{"no-markup", T::Flag, &D::no_markup, G::Common, {}, "Show the text as plain text, never as markup."},
 
-    OptionSpec{"width", OptionType::Integer, &D::width},
-    OptionSpec{"height", OptionType::Integer, &D::height},
-    OptionSpec{"timeout", OptionType::Integer, &D::timeout},
-    OptionSpec{"percentage", OptionType::Integer, &D::percentage},
-    OptionSpec{"hide-column", OptionType::Integer, &D::hide_columns},
+    OptionSpec{"percentage", T::Integer, &D::percentage, G::Progress, "N", "Initial percentage (default 0)."},
+    OptionSpec{"pulsate", T::Flag, &D::pulsate, G::Progress, {},
+               "Pulse the bar instead of showing a percentage; only the end of input finishes the dialog."},
+    OptionSpec{"auto-close", T::Flag, &D::auto_close, G::Progress, {},
+               "Close the dialog with status 0 as soon as it is finished."},
+    OptionSpec{"auto-kill", T::Flag, &D::auto_kill, G::Progress, {},
+               "When the dialog is cancelled or closed, send SIGTERM to the process that started it."},
+    OptionSpec{"no-cancel", T::Flag, &D::no_cancel, G::Progress, {}, "Show no Cancel button."},
 
-    OptionSpec{"value", OptionType::Decimal, &D::value},
-    OptionSpec{"min-value", OptionType::Decimal, &D::min_value},
-    OptionSpec{"max-value", OptionType::Decimal, &D::max_value},
-    OptionSpec{"step", OptionType::Decimal, &D::step},
+    OptionSpec{"save", T::Flag, &D::save, G::FileSelection, {}, "Choose a name to save to."},
+    OptionSpec{"directory", T::Flag, &D::directory, G::FileSelection, {}, "Choose folders instead of files."},
+    OptionSpec{"multiple", T::Flag, &D::multiple, G::FileSelection, {},
+               "Let several files (not with --save) or several rows of a plain list be chosen."},
+    OptionSpec{"separator", T::Text, &D::separator, G::FileSelection, "TEXT",
+               "Joins the values of the answer, taken literally (default \"|\"); also for --list."},
+    OptionSpec{"filename", T::Text, &D::filename, G::FileSelection, "PATH",
+               "The folder, file or save name to start with; relative to the working directory."},
+    OptionSpec{"file-filter", T::Text, &D::file_filters, G::FileSelection, "NAME | PATTERNS",
+               "A name filter such as \"Images | *.png *.jpg\"; repeatable, the first is in force at start."},
+    OptionSpec{"confirm-overwrite", T::Flag, &D::confirm_overwrite, G::FileSelection, {},
+               "Ask before an existing file is chosen for saving."},
 
-    OptionSpec{"print-column", OptionType::PrintColumn, &D::print_column},
+    OptionSpec{"entry-text", T::Text, &D::entry_text, G::Entry, "TEXT", "Initial text of the field, taken literally."},
+    OptionSpec{"hide-text", T::Flag, &D::hide_text, G::Entry, {},
+               "Hide what is typed on screen (the answer is printed all the same)."},
 
-    OptionSpec{"no-wrap", OptionType::Flag, &D::no_wrap},
-    OptionSpec{"no-markup", OptionType::Flag, &D::no_markup},
-    OptionSpec{"pulsate", OptionType::Flag, &D::pulsate},
-    OptionSpec{"auto-close", OptionType::Flag, &D::auto_close},
-    OptionSpec{"auto-kill", OptionType::Flag, &D::auto_kill},
-    OptionSpec{"no-cancel", OptionType::Flag, &D::no_cancel},
-    OptionSpec{"save", OptionType::Flag, &D::save},
-    OptionSpec{"directory", OptionType::Flag, &D::directory},
-    OptionSpec{"multiple", OptionType::Flag, &D::multiple},
-    OptionSpec{"confirm-overwrite", OptionType::Flag, &D::confirm_overwrite},
-    OptionSpec{"hide-text", OptionType::Flag, &D::hide_text},
-    OptionSpec{"checklist", OptionType::Flag, &D::checklist},
-    OptionSpec{"radiolist", OptionType::Flag, &D::radiolist},
-    OptionSpec{"hide-header", OptionType::Flag, &D::hide_header},
+    OptionSpec{"column", T::Text, &D::columns, G::List, "TITLE",
+               "A column of the list; repeatable, at least one is needed."},
+    OptionSpec{"checklist", T::Flag, &D::checklist, G::List, {},
+               "The first column holds check boxes, ticked where the row value is TRUE, true or 1."},
+    OptionSpec{"radiolist", T::Flag, &D::radiolist, G::List, {},
+               "The first column holds radio buttons; only one row can be active."},
+    OptionSpec{"hide-header", T::Flag, &D::hide_header, G::List, {}, "Do not show the column titles."},
+    OptionSpec{"print-column", T::PrintColumn, &D::print_column, G::List, "N|ALL",
+               "Which column of each picked row is printed; ALL prints every text column. Default 1, or 2 in a "
+               "check or radio list."},
+    OptionSpec{"hide-column", T::Integer, &D::hide_columns, G::List, "N",
+               "Hide column N from view (it can still be printed); repeatable."},
 
-    OptionSpec{"no-selection", OptionType::IgnoredFlag, {}},
-    OptionSpec{"ellipsize", OptionType::IgnoredFlag, {}},
-    OptionSpec{"modal", OptionType::IgnoredFlag, {}},
-    OptionSpec{"window-icon", OptionType::IgnoredValue, {}},
-    OptionSpec{"icon-name", OptionType::IgnoredValue, {}},
-    OptionSpec{"icon", OptionType::IgnoredValue, {}},
-    OptionSpec{"display", OptionType::IgnoredValue, {}},
-    OptionSpec{"class", OptionType::IgnoredValue, {}},
-    OptionSpec{"name", OptionType::IgnoredValue, {}},
-    OptionSpec{"attach", OptionType::IgnoredValue, {}},
-    OptionSpec{"width-chars", OptionType::IgnoredValue, {}},
+    OptionSpec{"value", T::Decimal, &D::value, G::Scale, "NUMBER", "Starting value (default 0)."},
+    OptionSpec{"min-value", T::Decimal, &D::min_value, G::Scale, "NUMBER", "Lower end of the range (default 0)."},
+    OptionSpec{"max-value", T::Decimal, &D::max_value, G::Scale, "NUMBER", "Upper end of the range (default 100)."},
+    OptionSpec{"step", T::Decimal, &D::step, G::Scale, "NUMBER",
+               "Step of the arrow keys (default 1); Page Up and Page Down move ten steps."},
+
+    OptionSpec{"no-selection", T::IgnoredFlag, {}, G::Compatibility, {}, {}},
+    OptionSpec{"ellipsize", T::IgnoredFlag, {}, G::Compatibility, {}, {}},
+    OptionSpec{"modal", T::IgnoredFlag, {}, G::Compatibility, {}, {}},
+    OptionSpec{"window-icon", T::IgnoredValue, {}, G::Compatibility, "VALUE", {}},
+    OptionSpec{"icon-name", T::IgnoredValue, {}, G::Compatibility, "VALUE", {}},
+    OptionSpec{"icon", T::IgnoredValue, {}, G::Compatibility, "VALUE", {}},
+    OptionSpec{"display", T::IgnoredValue, {}, G::Compatibility, "VALUE", {}},
+    OptionSpec{"class", T::IgnoredValue, {}, G::Compatibility, "VALUE", {}},
+    OptionSpec{"name", T::IgnoredValue, {}, G::Compatibility, "VALUE", {}},
+    OptionSpec{"attach", T::IgnoredValue, {}, G::Compatibility, "VALUE", {}},
+    OptionSpec{"width-chars", T::IgnoredValue, {}, G::Compatibility, "VALUE", {}},
 };
 
 // Thrown inside the scan only; scan_arguments turns it into an Error outcome.
@@ -257,6 +286,20 @@ bool write_fully(int fd, std::string_view text)
 }
 
 }  // namespace
+
+bool takes_value(const OptionSpec& spec)
+{
+    switch (spec.type) {
+    case OptionType::Text:
+    case OptionType::Integer:
+    case OptionType::Decimal:
+    case OptionType::PrintColumn:
+    case OptionType::IgnoredValue:
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::span<const OptionSpec> option_table()
 {

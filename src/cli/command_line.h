@@ -28,11 +28,30 @@ using OptionTarget = std::variant<std::monostate, DialogKind, bool DialogOptions
                                   std::vector<Glib::ustring> DialogOptions::*, int DialogOptions::*,
                                   std::vector<int> DialogOptions::*, double DialogOptions::*>;
 
+// Where an option belongs, for the manual and the shell completion.
+enum class OptionGroup {
+    Dialog,
+    Help,
+    Common,
+    Progress,
+    FileSelection,
+    Entry,
+    List,
+    Scale,
+    Compatibility,  // accepted so that existing scripts keep working, without effect
+};
+
 struct OptionSpec {
     std::string_view name{};  // without the leading "--"
     OptionType type = OptionType::Flag;
     OptionTarget target{};
+    OptionGroup group = OptionGroup::Common;
+    std::string_view value_name{};  // how the manual names the value; empty for options without one
+    std::string_view help{};        // one sentence for the manual, defaults included
 };
+
+// Whether the option takes a value, attached with "=" or as the next argument.
+bool takes_value(const OptionSpec& spec);
 
 // Every option the program accepts; the scanner looks names up here and nowhere else.
 std::span<const OptionSpec> option_table();

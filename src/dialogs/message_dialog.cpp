@@ -1,5 +1,6 @@
 #include "dialogs/message_dialog.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 
 namespace qor {
@@ -41,6 +42,10 @@ MessagePlan plan_message_dialog(const DialogOptions& options)
 void build_message_dialog(Gtk::MessageDialog& dialog, const MessagePlan& plan, const DialogOptions& options)
 {
     setup_window(dialog, options, plan.default_title);
+    // NOTE: GTK names a message dialog's accessible after its type ("Question"); a screen reader should
+    // announce the title the user sees.
+    if (const Glib::RefPtr<Atk::Object> accessible = dialog.get_accessible())
+        accessible->set_name(dialog.get_title());
     for (const MessageButton& button : plan.buttons)
         dialog.add_button(button.label, button.response);
     dialog.set_default_response(plan.default_response);

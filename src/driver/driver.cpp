@@ -1,8 +1,15 @@
 #include "driver/driver.h"
 
+#include "appearance/icons.h"
+#include "appearance/stylesheet.h"
+#include "appearance/theme_settings.h"
 #include "cli/command_line.h"
+#include "dialogs/entry_dialog.h"
+#include "dialogs/file_selection_dialog.h"
 #include "dialogs/list_dialog.h"
 #include "dialogs/message_dialog.h"
+#include "dialogs/scale_dialog.h"
+#include "qor_config.h"
 
 #include <gdkmm/screen.h>
 #include <giomm/init.h>
@@ -18,6 +25,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qor {
@@ -28,15 +36,28 @@ void report_error(const std::string& message)
     std::fprintf(stderr, "QOR-dialogs: %s\n", message.c_str());
 }
 
+const char* log_field(const GLogField* fields, gsize n_fields, const char* key)
+{
+    for (gsize i = 0; i < n_fields; ++i) {
+        if (std::strcmp(fields[i].key, key) == 0 && fields[i].length < 0)
+            return static_cast<const char*>(fields[i].value);
+    }
+    return nullptr;
+}
+
 GLogWriterOutput filter_log(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer user_data)
 {
-    const bool chatter = (level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0;
-    if (chatter) {
-        for (gsize i = 0; i < n_fields; ++i) {
-            if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0 &&
-                std::strcmp(static_cast<const char*>(fields[i].value), "Gtk") == 0)
-                return G_LOG_WRITER_HANDLED;
-        }
+    const char* domain = log_field(fields, n_fields, "GLIB_DOMAIN");
+    if (domain != nullptr && std::strcmp(domain, "Gtk") == 0) {
+        const bool chatter = (level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0;
+        if (chatter)
+            return G_LOG_WRITER_HANDLED;
+        // Deprecation notices about the parent application's stylesheets, which load all the same:
+        // they are the parent application's to fix, and a script has no use for them.
+        const char* message = log_field(fields, n_fields, "MESSAGE");
+        if ((level & G_LOG_LEVEL_WARNING) != 0 && message != nullptr &&
+            std::strncmp(message, "Theme parsing error: ", 21) == 0)
+            return G_LOG_WRITER_HANDLED;
     }
     return g_log_writer_default(level, fields, n_fields, user_data);
 }
@@ -47,14 +68,50 @@ void apply_appearance()
     const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
     if (!screen)
         return;
+    const std::string base_dir = QOR_BASE_DIR;
+    apply_gtk_theme(screen);
+    const ThemeSettings settings = load_theme_settings(base_dir);
+    apply_stylesheets(screen, settings, base_dir);
+    apply_icons(settings, base_dir);
 }
 
+bool is_socket(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool is_set(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Without a session bus, the accessibility bridge makes D-Bus autolaunch one, and the accessibility
+// services with it: a wait before the first frame and daemons that outlive the dialog. With no bus there
+// is no screen reader to serve, so the bridge stays off; a bus that exists is used as always.
+void avoid_bus_autolaunch()
+{
+    if (is_set("DBUS_SESSION_BUS_ADDRESS") || is_set("AT_SPI_BUS_ADDRESS"))
+        return;
+    if (is_socket(std::string(g_get_user_runtime_dir()) + "/bus"))
+        return;
+    setenv("NO_AT_BRIDGE", "1", 0);
+}
+
+// Names the display the toolkit tried, as the backend choice in GDK_BACKEND and the environment decide it.
 std::string display_failure_message()
 {
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0')
-        return std::string("cannot open display: ") + display;
-    return "cannot open display";
+    const char* backend = std::getenv("GDK_BACKEND");
+    const bool wayland_only = backend != nullptr && std::strncmp(backend, "wayland", 7) == 0;
+    std::string name;
+    if (wayland_only)
+        name = is_set("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+    else if (is_set("DISPLAY"))
+        name = std::getenv("DISPLAY");
+    else if (is_set("WAYLAND_DISPLAY"))
+        name = std::getenv("WAYLAND_DISPLAY");
+    return name.empty() ? "cannot open display" : "cannot open display: " + name;
 }
 
 }  // namespace
@@ -90,16 +147,13 @@ ExitStatus run_dialog(const DialogOptions& options)
         report_error("the --progress dialog is not available in this build");
         return ExitStatus::Error;
     case DialogKind::FileSelection:
-        report_error("the --file-selection dialog is not available in this build");
-        return ExitStatus::Error;
+        return run_file_selection_dialog(options);
     case DialogKind::Entry:
-        report_error("the --entry dialog is not available in this build");
-        return ExitStatus::Error;
+        return run_entry_dialog(options);
     case DialogKind::List:
         return run_list_dialog(options);
     case DialogKind::Scale:
-        report_error("the --scale dialog is not available in this build");
-        return ExitStatus::Error;
+        return run_scale_dialog(options);
     case DialogKind::None:
         break;
     }
@@ -111,6 +165,7 @@ int run_program(int argc, char** argv)
     const DialogOptions options = parse_command_line(argc, argv);
 
     reserve_standard_streams();
+    avoid_bus_autolaunch();
     install_log_filter();
     Glib::init();
     Gio::init();

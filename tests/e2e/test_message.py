@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Message and question dialogs, ended the ways a person ends them."""
 
+import os
+import pwd
+import shutil
 import time
 
 from xsession import X11TestCase, main
@@ -56,6 +59,27 @@ class MessageDialogs(X11TestCase):
         run.process.send_signal(15)
         status, out, _ = run.finish()
         self.assertEqual((status, out), (-15, b""))
+
+
+class NoSessionBus(X11TestCase):
+    """Without a session bus the program must not have D-Bus autolaunch one on the user's display."""
+
+    def test_no_bus_daemon_is_autolaunched(self):
+        machine_id = ""
+        for path in ("/etc/machine-id", "/var/lib/dbus/machine-id"):
+            if os.path.exists(path):
+                machine_id = open(path).read().strip()
+                break
+        if not machine_id or shutil.which("dbus-launch") is None:
+            self.skipTest("D-Bus autolaunch is not possible on this machine")
+        user = pwd.getpwuid(os.getuid()).pw_name
+        selection = self.server.x.intern_atom(f"_DBUS_SESSION_BUS_SELECTION_{user}_{machine_id}")
+        run = self.run_program("--info", "--timeout", "1",
+                               env={"DBUS_SESSION_BUS_ADDRESS": "", "XDG_RUNTIME_DIR": self.temporary_directory()},
+                               unset=("NO_AT_BRIDGE",))
+        run.window()
+        self.assertEnds(run, 5, timeout=5)
+        self.assertEqual(self.server.x.get_selection_owner(selection), 0)
 
 
 class Streams(X11TestCase):

@@ -150,12 +150,14 @@ class XServer:
 class Run:
     """One run of the program under test."""
 
-    def __init__(self, server, args, env=None, stdin=subprocess.DEVNULL, cwd=None):
+    def __init__(self, server, args, env=None, stdin=subprocess.DEVNULL, cwd=None, unset=()):
         environment = dict(os.environ)
         environment.update({"DISPLAY": server.name, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
         environment.pop("WAYLAND_DISPLAY", None)
         if env:
             environment.update(env)
+        for name in unset:
+            environment.pop(name, None)
         self.server = server
         self.started = time.monotonic()
         self.process = subprocess.Popen([PROGRAM] + list(args), env=environment, stdin=stdin,
@@ -208,14 +210,12 @@ class TapResult(unittest.TestResult):
         super().__init__()
         self.stream = stream
         self.number = 0
+        self.failed_cases = set()
 
     def _line(self, text):
         self.number += 1
         self.stream.write(f"{text.replace('#NUM', str(self.number))}\n")
         self.stream.flush()
-
-    def addSuccess(self, test):
-        self._line(f"ok #NUM - {test.id()}")
 
     def addFailure(self, test, err):
         super().addFailure(test, err)
@@ -224,6 +224,17 @@ class TapResult(unittest.TestResult):
     def addError(self, test, err):
         super().addError(test, err)
         self._report(test, self.errors[-1][1])
+
+    def addSubTest(self, test, subtest, err):
+        # A failing subtest fails its case; the case's own success line must then not follow.
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            self.failed_cases.add(test.id())
+            self._report(subtest, self._exc_info_to_string(err, test))
+
+    def addSuccess(self, test):
+        if test.id() not in self.failed_cases:
+            self._line(f"ok #NUM - {test.id()}")
 
     def addSkip(self, test, reason):
         self._line(f"ok #NUM - {test.id()} # SKIP {reason}")
@@ -236,7 +247,7 @@ class TapResult(unittest.TestResult):
 
 def main():
     suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules["__main__"])
-    print(f"1..{suite.countTestCases()}", flush=True)
     result = TapResult(sys.stdout)
     suite.run(result)
+    print(f"1..{result.number}", flush=True)  # a trailing plan: failing subtests add lines of their own
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -1,0 +1,260 @@
+// Writes the manual page or the bash completion from the option table that the scanner itself uses,
+// so that neither can name an option the program does not accept, or miss one it does.
+//   qor-docs manual | completion
+#include "cli/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+using qor::OptionGroup;
+using qor::OptionSpec;
+
+// roff takes a backslash as an escape and a leading dot or quote as a request.
+std::string roff(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
+    }
+    if (!out.empty() && (out.front() == '.' || out.front() == '\''))
+        out.insert(0, "\\&");
+    return out;
+}
+
+void option_entries(std::string& page, OptionGroup group)
+{
+    for (const OptionSpec& spec : qor::option_table()) {
+        if (spec.group != group)
+            continue;
+        page += ".TP\n\\fB\\-\\-" + roff(spec.name) + "\\fR";
+        if (qor::takes_value(spec))
+            page += "=\\fI" + roff(spec.value_name) + "\\fR";
+        page += "\n" + roff(spec.help) + "\n";
+    }
+}
+
+std::string compatibility_names()
+{
+    std::string names;
+    for (const OptionSpec& spec : qor::option_table()) {
+        if (spec.group != OptionGroup::Compatibility)
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += "\\fB\\-\\-" + roff(spec.name) + "\\fR";
+        if (qor::takes_value(spec))
+            names += "=\\fI" + roff(spec.value_name) + "\\fR";
+    }
+    return names;
+}
+
+std::string manual()
+{
+    std::string page;
+    page += R"(.TH QOR\-DIALOGS 1 "" "QOR" "User Commands"
+.SH NAME
+QOR\-dialogs \- show one dialog of the QOR application from a shell script
+.SH SYNOPSIS
+.B QOR\-dialogs
+.I dialog
+.RI [ options ]
+.RI [ rows ...]
+.SH DESCRIPTION
+.B QOR\-dialogs
+shows exactly one modal dialog, chosen by a dialog option, writes the user's answer to standard
+output and reports how the dialog ended in its exit status. It takes on the look of the QOR
+application: its settings, theme, colours, font and icons.
+.PP
+Options are long options only. A value follows in the same argument after "=" or as the next
+argument, whatever that argument looks like. Options may come in any order; a later value replaces
+an earlier one, except for the repeatable options. Every other argument is a row value for
+\fB\-\-list\fR (other dialogs accept and ignore them); a single dash, or two dashes alone, are row
+values too.
+.SH DIALOGS
+)";
+    const std::pair<OptionGroup, const char*> sections[] = {
+        {OptionGroup::Dialog, nullptr},
+        {OptionGroup::Common, "COMMON OPTIONS"},
+        {OptionGroup::Progress, "PROGRESS OPTIONS"},
+        {OptionGroup::FileSelection, "FILE SELECTION OPTIONS"},
+        {OptionGroup::Entry, "ENTRY OPTIONS"},
+        {OptionGroup::List, "LIST OPTIONS"},
+        {OptionGroup::Scale, "SCALE OPTIONS"},
+        {OptionGroup::Help, "HELP OPTIONS"},
+    };
+    for (const auto& [group, heading] : sections) {
+        if (heading != nullptr)
+            page += std::string(".SH ") + heading + "\n";
+        option_entries(page, group);
+    }
+    page += ".SH COMPATIBILITY\nThese options are accepted so that existing scripts keep working, and have no "
+            "effect: " +
+            compatibility_names() + ". Those with a value still consume it.\n";
+    page += R"(.SH PROGRESS INPUT
+\fB\-\-progress\fR reads standard input line by line while the dialog is up:
+.IP \(bu 2
+A line of ASCII digits only sets the percentage ("42" shows 42%); values above 100 show 100%.
+"42%", "66.7", "+5", "\-5" and lines with a leading blank are ignored; trailing blanks and
+carriage returns are removed first.
+.IP \(bu 2
+A line that begins with "#" replaces the label with the rest of the line (blanks after the "#"
+are skipped); markup and the escapes of \fB\-\-text\fR work as there. Without \fB\-\-text\fR there
+is no label and these lines change nothing.
+.IP \(bu 2
+Every other line is ignored.
+.PP
+The dialog is finished by the first percentage of 100 or more, or by the end of input: then it
+closes with status 0 under \fB\-\-auto\-close\fR, or enables OK. Under \fB\-\-pulsate\fR
+percentage lines are ignored, so "100" does not finish a pulsating dialog: only the end of input
+does.
+.SH ANSWERS
+An answer is one line on standard output, written and flushed before the program exits.
+.TP
+\fB\-\-entry\fR
+the text of the field.
+.TP
+\fB\-\-scale\fR
+the value as a whole number, truncated toward zero.
+.TP
+\fB\-\-file\-selection\fR
+the chosen paths, absolute, joined by the separator. Because every path begins with "/", a
+separator of "|" makes "|/" a safe place to split, even for names that contain "|".
+.TP
+\fB\-\-list\fR
+the picked rows joined by the separator; an empty line when nothing is picked. One separator joins
+both the columns of a row (\fB\-\-print\-column\fR=ALL) and the rows, so the line does not show where
+a row ends.
+.PP
+Message dialogs, questions and progress print nothing: the exit status is the answer.
+.SH EXIT STATUS
+.TP
+.B 0
+OK or Yes.
+.TP
+.B 1
+Cancel, No, or the window was closed (also a file selection accepted with nothing chosen).
+.TP
+.B 5
+The \fB\-\-timeout\fR ran out.
+.TP
+.B 255
+An error: a bad command line, a list without usable columns, no display, an answer that could
+not be written. A message of one line starting with "QOR\-dialogs: " goes to standard error.
+.PP
+A dialog killed by a signal dies by that signal; the shell reports 128 plus its number.
+.SH ENVIRONMENT
+.TP
+.B QOR_SETTINGS
+The QOR settings directory. When it is unset or empty, the directory is the user's configuration
+directory ("QOR" under \fI$XDG_CONFIG_HOME\fR, by default \fI~/.config/QOR\fR), or
+\fI/usr/local/share/QOR/mysettings\fR when the installation is not multi\-user.
+.TP
+.BR DISPLAY ", " WAYLAND_DISPLAY ", " GDK_BACKEND
+Where the dialog is shown; it runs on X11 and on Wayland.
+.SH FILES
+.TP
+.I /usr/local/share/QOR/options
+The installation's settings, read first.
+.TP
+.I options
+in the settings directory: the user's settings, read second; their values win.
+.TP
+.I /usr/local/share/QOR/themes/
+The theme stylesheets (\fINAME\fR.css) and the shared stylesheet \fI_QOR.css\fR.
+.TP
+.I /usr/local/share/QOR/images/
+The logos shown as window icons.
+.SH LIMITS
+.IP \(bu 2
+List rows come only from the command line, so the system's limit on the length of the arguments
+bounds the size of a list (with the usual 8 MiB stack, some 64,000 rows of two short columns).
+.IP \(bu 2
+A row value cannot begin with "\-\-" (it would be taken as an option).
+.IP \(bu 2
+\fB\-\-auto\-kill\fR signals the process that started the dialog (the script), not the other
+members of its pipeline; a script whose job runs in a pipeline should trap SIGTERM and stop it.
+It signals nothing when that process has already exited.
+.IP \(bu 2
+The separator is taken literally: for a newline pass a real newline ($'\en' in bash), not a
+backslash and n.
+.IP \(bu 2
+Percentage lines must be bare digits: "42%" and "66.7" are ignored.
+.SH EXAMPLES
+.nf
+QOR\-dialogs \-\-question \-\-text "Delete <b>3</b> files?" && rm \-\- "$@"
+
+name=$(QOR\-dialogs \-\-entry \-\-text "Name:") || exit
+
+picked=$(QOR\-dialogs \-\-list \-\-checklist \-\-column Pick \-\-column Item \e
+         TRUE apple FALSE pear)
+
+( for i in 10 50 100; do echo "# step $i"; echo $i; sleep 1; done ) |
+    QOR\-dialogs \-\-progress \-\-text "Working" \-\-auto\-close
+.fi
+)";
+    return page;
+}
+
+std::string completion()
+{
+    std::string words;
+    std::string value_options;
+    for (const OptionSpec& spec : qor::option_table()) {
+        words += (words.empty() ? "" : " ") + std::string("--") + std::string(spec.name) +
+                 (qor::takes_value(spec) ? "=" : "");
+        if (qor::takes_value(spec))
+            value_options += (value_options.empty() ? "" : "|") + std::string("--") + std::string(spec.name);
+    }
+    return "# bash completion for QOR-dialogs, generated from its option table\n"
+           "_qor_dialogs()\n"
+           "{\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+           "    COMPREPLY=()\n"
+           "    case $prev in\n"
+           "        --filename)\n"
+           "            compopt -o filenames 2>/dev/null\n"
+           "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "            return ;;\n"
+           "        " + value_options + ")\n"
+           "            return ;;\n"
+           "    esac\n"
+           "    case $cur in\n"
+           "        --filename=*)\n"
+           "            compopt -o filenames 2>/dev/null\n"
+           "            COMPREPLY=($(compgen -f -- \"${cur#--filename=}\"))\n"
+           "            return ;;\n"
+           "        -*)\n"
+           "            COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\"))\n"
+           "            [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null\n"
+           "            return ;;\n"
+           "    esac\n"
+           "}\n"
+           "complete -F _qor_dialogs QOR-dialogs\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string_view what = argc > 1 ? argv[1] : "";
+    std::string text;
+    if (what == "manual")
+        text = manual();
+    else if (what == "completion")
+        text = completion();
+    else {
+        std::fprintf(stderr, "usage: qor-docs manual|completion\n");
+        return 2;
+    }
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 1;
+}

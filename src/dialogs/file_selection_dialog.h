@@ -1,0 +1,32 @@
+#pragma once
+
+#include "cli/dialog_options.h"
+#include "dialogs/frame.h"
+
+#include <gtkmm/enums.h>
+#include <gtkmm/filechooser.h>
+
+namespace Gtk {
+class FileChooserDialog;
+}
+
+namespace qor {
+
+// Open or save, files or folders, as --save and --directory ask.
+Gtk::FileChooserAction file_chooser_action(const DialogOptions& options);
+
+// One --file-filter value, "NAME" or "NAME | PATTERN PATTERN...", as a filter of the chooser.
+void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current);
+
+// Points the chooser at a --filename path: a folder to open, a name to save, or a file to select.
+void preselect_path(Gtk::FileChooser& chooser, const Glib::ustring& filename, bool save);
+
+// The dialog must have been constructed with the action of file_chooser_action.
+void build_file_selection_dialog(Gtk::FileChooserDialog& dialog, const DialogOptions& options);
+
+// The chosen paths, byte for byte, joined by the separator; accepting with nothing chosen declines.
+DialogResult file_selection_result(const Gtk::FileChooser& chooser, const Glib::ustring& separator, int response);
+
+ExitStatus run_file_selection_dialog(const DialogOptions& options);
+
+}  // namespace qor

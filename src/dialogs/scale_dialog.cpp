@@ -1,0 +1,92 @@
+#include "dialogs/scale_dialog.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/scale.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace qor {
+
+std::optional<std::string> scale_numbers_fault(const DialogOptions& options)
+{
+    // The toolkit refuses these with warnings of its own and leaves the slider without a range.
+    const struct {
+        const char* option;
+        double number;
+    } numbers[] = {{"--value", options.value},
+                   {"--min-value", options.min_value},
+                   {"--max-value", options.max_value},
+                   {"--step", options.step}};
+    for (const auto& entry : numbers)
+        if (!std::isfinite(entry.number))
+            return std::string(entry.option) + " must be a finite number";
+    if (options.min_value > options.max_value)
+        return std::string("--min-value must not be greater than --max-value");
+    return std::nullopt;
+}
+
+std::string format_scale_value(double value)
+{
+    if (!std::isfinite(value))
+        return "0";  // never reached through the dialog, whose numbers are all finite
+    // Adding 0.0 turns a negative zero (from -0.7) into a plain 0.
+    const double truncated = std::trunc(value) + 0.0;
+    // An integral double has an exact decimal form; 309 digits and a sign hold the largest.
+    char digits[std::numeric_limits<double>::max_exponent10 + 3];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, truncated, std::chars_format::fixed, 0);
+    if (error != std::errc())
+        return "0";
+    return std::string(digits, end);
+}
+
+ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& options)
+{
+    setup_window(dialog, options, "Select a value");
+    if (options.width <= 0)
+        dialog.set_default_size(350, -1);
+    dialog.set_resizable(false);
+    Gtk::Box& content = *dialog.get_content_area();
+    content.set_spacing(12);
+    content.set_border_width(12);
+    add_text_label(options, content);
+
+    auto* scale = Gtk::manage(new Gtk::Scale(Gtk::ORIENTATION_HORIZONTAL));
+    scale->set_range(options.min_value, options.max_value);
+    // Ten steps of a huge step would overflow to infinity, which the toolkit rejects.
+    const double largest = std::numeric_limits<double>::max();
+    scale->set_increments(options.step, std::clamp(options.step * 10, -largest, largest));
+    scale->set_digits(0);
+    scale->set_value(options.value);
+    content.pack_start(*scale, Gtk::PACK_SHRINK, 0);
+
+    dialog.add_button(button_label(options.cancel_label, "_Cancel"), Gtk::RESPONSE_CANCEL);
+    dialog.add_button(button_label(options.ok_label, "_OK"), Gtk::RESPONSE_OK);
+    dialog.set_default_response(Gtk::RESPONSE_OK);
+    return ScaleWidgets{scale};
+}
+
+DialogResult scale_result(const ScaleWidgets& widgets, int response)
+{
+    const ExitStatus status = status_for_response(response);
+    if (status != ExitStatus::Ok)
+        return DialogResult{status};
+    return DialogResult{status, format_scale_value(widgets.scale->get_value())};
+}
+
+ExitStatus run_scale_dialog(const DialogOptions& options)
+{
+    if (const std::optional<std::string> fault = scale_numbers_fault(options)) {
+        std::fprintf(stderr, "QOR-dialogs: %s\n", fault->c_str());
+        return ExitStatus::Error;
+    }
+    Gtk::Dialog dialog;
+    const ScaleWidgets widgets = build_scale_dialog(dialog, options);
+    return print_answer(scale_result(widgets, show_and_run(dialog, options)));
+}
+
+}  // namespace qor

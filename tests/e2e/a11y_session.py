@@ -1,0 +1,103 @@
+"""Read the running dialog the way a screen reader does: through the accessibility bus (AT-SPI).
+
+Each test class gets a private X server, a private D-Bus session bus and the accessibility bus
+launcher on it; all of them are stopped afterwards. The tree changes asynchronously after input, so
+readers poll it.
+"""
+
+import os
+import signal
+import subprocess
+import time
+
+from xsession import X11TestCase
+
+
+def _private_bus():
+    out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         text=True, check=True).stdout.split()
+    return out[0], int(out[1])
+
+
+class Node:
+    """A plain snapshot of one accessible: role, name, text, actions with key bindings, states, children."""
+
+    def __init__(self, accessible):
+        import pyatspi
+        self.role = accessible.getRoleName()
+        self.name = accessible.name
+        self.states = {pyatspi.stateToString(s) for s in accessible.getState().getStates()}
+        self.text = None
+        self.value = None
+        self.actions = {}
+        try:
+            text = accessible.queryText()
+            self.text = text.getText(0, -1)
+        except NotImplementedError:
+            pass
+        try:
+            value = accessible.queryValue()
+            self.value = value.currentValue
+        except NotImplementedError:
+            pass
+        try:
+            action = accessible.queryAction()
+            self.actions = {action.getName(i): action.getKeyBinding(i) for i in range(action.nActions)}
+        except NotImplementedError:
+            pass
+        self.children = [Node(child) for child in accessible if child is not None]
+
+    def walk(self):
+        yield self
+        for child in self.children:
+            yield from child.walk()
+
+    def find(self, role):
+        return [node for node in self.walk() if node.role == role]
+
+
+class AccessibilityTestCase(X11TestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.bus_address, cls.bus_pid = _private_bus()
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = cls.bus_address
+        os.environ["DISPLAY"] = cls.server.name
+        cls.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+        import pyatspi  # reads the bus address from the environment when first imported
+        cls.pyatspi = pyatspi
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            os.killpg(cls.launcher.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        cls.launcher.wait()
+        os.kill(cls.bus_pid, signal.SIGTERM)
+        super().tearDownClass()
+
+    def run_accessible(self, *args, **kwargs):
+        """A run of the program with its accessibility bridge on."""
+        env = dict(kwargs.pop("env", None) or {}, DBUS_SESSION_BUS_ADDRESS=self.bus_address)
+        return self.run_program(*args, env=env, unset=("NO_AT_BRIDGE", "GTK_A11Y"), **kwargs)
+
+    def tree(self, run, until, timeout=10.0):
+        """The application's tree, polled until `until(tree)` holds; fails the test if it never does."""
+        deadline = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < deadline:
+            for app in self.pyatspi.Registry.getDesktop(0):
+                if app is not None and app.get_process_id() == run.process.pid:
+                    try:
+                        last = Node(app)
+                    except Exception:  # the tree changed while it was read
+                        continue
+                    if until(last):
+                        return last
+            time.sleep(0.05)
+        self.fail("the accessibility tree never showed what was expected; last seen: "
+                  + repr([(n.role, n.name) for n in last.walk()] if last else None))

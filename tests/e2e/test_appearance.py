@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+"""The parent application's look on a real X server: colours from its stylesheets on the screen, its logo
+as the window icon, and GTK's theme set with a single parse that leaves the same pixels."""
+
+import os
+import shutil
+import struct
+import subprocess
+import time
+import unittest
+import zlib
+
+from Xlib import X, Xatom
+
+from xsession import Run, X11TestCase, main
+
+FIXTURE_PROGRAM = os.environ.get("QOR_DIALOGS_FIXTURE", "")
+FIXTURE_BASE = os.environ.get("QOR_FIXTURE_BASE", "")
+THEME_PROBE = os.environ.get("QOR_THEME_PROBE", "")
+
+
+def png(width, height, rgba):
+    """A PNG of one colour, written without any imaging library."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    row = b"\x00" + bytes(rgba) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+def differing_pixels(first, second):
+    """How many pixels two captures differ in; every pixel when their sizes differ."""
+    if first[:2] != second[:2]:
+        return max(first[0] * first[1], second[0] * second[1])
+    a, b = first[2], second[2]
+    return sum(1 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3])
+
+
+class ProgramRun(Run):
+    """A run of another executable than the one under test, in the same conditions."""
+
+    def __init__(self, server, argv, env=None, unset=()):
+        environment = dict(os.environ)
+        environment.update({"DISPLAY": server.name, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
+        for name in ("WAYLAND_DISPLAY", *unset):
+            environment.pop(name, None)
+        environment.update(env or {})
+        self.server = server
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(argv, env=environment, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+class Screen:
+    """Reading back what the X server shows."""
+
+    def __init__(self, server):
+        self.server = server
+        self.atom_icon = server.x.intern_atom("_NET_WM_ICON")
+
+    def capture(self, window):
+        """(width, height, BGRX bytes) of the window's contents."""
+        geometry = window.get_geometry()
+        image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        return geometry.width, geometry.height, bytes(image.data)
+
+    def settled_capture(self, window, timeout=5.0):
+        """A capture once two in a row agree, so that the first paint is complete."""
+        deadline = time.monotonic() + timeout
+        previous = None
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            current = self.capture(window)
+            if current == previous:
+                return current
+            previous = current
+        raise AssertionError("the window kept changing")
+
+    @staticmethod
+    def pixel(capture, x, y):
+        width, _, data = capture
+        b, g, r = data[(y * width + x) * 4:(y * width + x) * 4 + 3]
+        return (r, g, b)
+
+    def icons(self, window):
+        """[(width, height, first pixel as (r, g, b, a))] from _NET_WM_ICON, in the property's order."""
+        prop = window.get_full_property(self.atom_icon, Xatom.CARDINAL)
+        if prop is None:
+            return []
+        values = list(prop.value)
+        found = []
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            argb = values[2]
+            found.append((width, height, ((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24)))
+            values = values[2 + width * height:]
+        return found
+
+
+@unittest.skipUnless(FIXTURE_PROGRAM and FIXTURE_BASE, "run through meson test")
+class ParentApplicationLook(X11TestCase):
+    """The fixture build reads its installation from FIXTURE_BASE, which each case fills anew."""
+
+    # The dialog's own background, away from its text and buttons.
+    SAMPLE = (3, 3)
+
+    def setUp(self):
+        shutil.rmtree(FIXTURE_BASE, ignore_errors=True)
+        os.makedirs(os.path.join(FIXTURE_BASE, "themes"))
+        os.makedirs(os.path.join(FIXTURE_BASE, "images"))
+        self.addCleanup(shutil.rmtree, FIXTURE_BASE, True)
+        self.settings_dir = self.temporary_directory()
+        self.screen = Screen(self.server)
+
+    def write(self, relative, content):
+        path = os.path.join(FIXTURE_BASE, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(content.encode() if isinstance(content, str) else content)
+
+    def show(self, *args):
+        """Runs the fixture build and closes its window; returns the window's capture and its icons."""
+        run = ProgramRun(self.server, [FIXTURE_PROGRAM, "--info", "--text", "Looks like home", *args],
+                         env={"QOR_SETTINGS": self.settings_dir}, unset=("GTK_THEME",))
+        window = run.window()
+        capture = self.screen.settled_capture(window)
+        icons = self.screen.icons(window)
+        self.server.close(window)
+        self.assertEnds(run, 1)  # closed by the window manager's request; nothing on either stream
+        return capture, icons
+
+    def test_generated_colours_reach_the_shared_stylesheet(self):
+        self.write("options", "[General]\nTheme=Default\n[GUI]\n[Theme Colors]\nBackground=10;120;200\n")
+        # The unit-less size is deprecated: GTK loads it with a notice that must not reach stderr.
+        self.write("themes/_QOR.css", ".background { background-color: @QOR-bg; }\n.qor-unused { font-size: 12; }\n")
+        capture, _ = self.show()
+        self.assertEqual(self.screen.pixel(capture, *self.SAMPLE), (10, 120, 200))
+
+    def test_theme_stylesheet_stands_alone(self):
+        self.write("options", "[General]\nTheme=Blue\n[GUI]\n[Theme Colors]\nBackground=10;120;200\n")
+        self.write("themes/_QOR.css", ".background { background-color: @QOR-bg; }\n")
+        self.write("themes/Blue.css", ".background { background-color: rgb(200, 30, 40); }\n")
+        capture, _ = self.show()
+        self.assertEqual(self.screen.pixel(capture, *self.SAMPLE), (200, 30, 40))
+
+    def test_faulty_shared_stylesheet_leaves_dark_adwaita_and_says_nothing(self):
+        plain, _ = self.show()
+        self.write("options", "[General]\n[GUI]\n[Theme Colors]\nBackground=10;120;200\n")
+        self.write("themes/_QOR.css", ".background { background-color: @QOR-bg; }\nlabel { color: ; }\n")
+        faulty, _ = self.show()
+        self.assertEqual(self.screen.pixel(faulty, *self.SAMPLE), self.screen.pixel(plain, *self.SAMPLE))
+        self.assertLess(sum(self.screen.pixel(plain, *self.SAMPLE)), 3 * 80)  # the dark variant
+
+    def test_logo_files_become_the_window_icon(self):
+        self.write("images/QOR-logo-16.png", png(16, 16, (250, 0, 0, 255)))
+        self.write("images/QOR-logo-24.png", b"\x89PNG\r\n\x1a\n not really")
+        self.write("images/QOR-logo-48.png", png(48, 48, (0, 250, 0, 255)))
+        _, icons = self.show()
+        self.assertEqual(icons, [(16, 16, (250, 0, 0, 255)), (48, 48, (0, 250, 0, 255))])
+
+    def test_no_logo_no_icon_of_ours(self):
+        _, icons = self.show()
+        self.assertEqual(icons, [])
+
+
+@unittest.skipUnless(THEME_PROBE, "run through meson test")
+class ThemeParsedOnce(X11TestCase):
+    """Setting the theme with one parse must leave what setting it the plain way leaves, pixel for pixel."""
+
+    def probe(self, how, theme=None):
+        run = ProgramRun(self.server, [THEME_PROBE, how], env={} if theme is None else {"GTK_THEME": theme},
+                         unset=("GTK_THEME",))
+        window = run.window()
+        capture = Screen(self.server).settled_capture(window)
+        self.server.close(window)
+        status, out, err = run.finish()
+        self.assertEqual((status, out, err), (1, b"Adwaita 1\n", b""))
+        return capture
+
+    def test_same_pixels_as_the_plain_order(self):
+        shots = {}
+        for theme in (None, "HighContrast"):
+            for how in ("naive", "once"):
+                with self.subTest(theme=theme, how=how):
+                    shots[(theme, how)] = self.probe(how, theme)
+        for theme in (None, "HighContrast"):
+            with self.subTest(theme=theme):
+                self.assertEqual(differing_pixels(shots[(theme, "once")], shots[(theme, "naive")]), 0)
+        # The user's GTK_THEME still shows: the two themes do not look alike.
+        self.assertGreater(differing_pixels(shots[(None, "once")], shots[("HighContrast", "once")]), 1000)
+
+
+if __name__ == "__main__":
+    main()

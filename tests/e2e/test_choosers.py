@@ -1,0 +1,356 @@
+#!/usr/bin/python3
+"""File selection, entry and scale dialogs, driven from the keyboard as a person drives them."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from xsession import PROGRAM, X11TestCase, main
+
+# The file chooser loads its folder and fills its location field in the background.
+SETTLE = 0.5
+
+
+class AccountTestCase(X11TestCase):
+    """Runs the program in a temporary account, so that what the file chooser remembers (recent files,
+    its window size) stays out of the real one."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.account = tempfile.mkdtemp(prefix="qor-e2e-account-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.account, ignore_errors=True)
+        super().tearDownClass()
+
+    def account_env(self):
+        return {
+            "GSETTINGS_BACKEND": "memory",
+            "XDG_DATA_HOME": os.path.join(self.account, "data"),
+            "XDG_CONFIG_HOME": os.path.join(self.account, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.account, "cache"),
+        }
+
+    def run_program(self, *args, **kwargs):
+        env = self.account_env()
+        env.update(kwargs.pop("env", None) or {})
+        return super().run_program(*args, env=env, **kwargs)
+
+    def run_in_shell(self, script, *args):
+        """The program started by `sh -c script`, with $0 naming it; returns the shell's process."""
+        env = dict(os.environ)
+        env.update({"DISPLAY": self.server.name, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(self.account_env())
+        return subprocess.Popen(["sh", "-c", script, PROGRAM] + list(args), env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def window_of_tree(self, shell, timeout=10.0):
+        """The first window mapped by the shell's process or any process below it."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for pid in [shell.pid] + descendants(shell.pid):
+                windows = self.server.windows_of(pid)
+                if windows:
+                    return windows[-1]
+            if shell.poll() is not None:
+                raise AssertionError(f"the shell ended with {shell.returncode} before a window mapped")
+            time.sleep(0.02)
+        raise AssertionError("no window was mapped in time")
+
+    def finish_shell(self, shell, timeout=10.0):
+        try:
+            out, err = shell.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            shell.kill()
+            out, err = shell.communicate()
+            raise AssertionError(f"the shell did not end within {timeout} s; stderr: {err!r}")
+        return shell.returncode, out, err
+
+    def start(self, *args, **kwargs):
+        """A run whose window is mapped, focused and given time to settle."""
+        run = self.run_program(*args, **kwargs)
+        window = run.window()
+        self.server.focus(window)
+        time.sleep(SETTLE)
+        return run, window
+
+    def still_running(self, run, seconds=1.0):
+        time.sleep(seconds)
+        return run.process.poll() is None
+
+
+def descendants(pid):
+    found = []
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as listing:
+            children = [int(child) for child in listing.read().split()]
+    except OSError:
+        return found
+    for child in children:
+        found.append(child)
+        found.extend(descendants(child))
+    return found
+
+
+def make_files(root, *names):
+    for name in names:
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as file:
+            file.write(b"x")
+
+
+class FileSelection(AccountTestCase):
+    def setUp(self):
+        self.root = self.temporary_directory()
+
+    def test_path_typed_into_the_location_field(self):
+        make_files(self.root, "docs/quarterly-report.txt", "docs/summary.odt")
+        os.mkdir(os.path.join(self.root, "start"))
+        chosen = os.path.join(self.root, "docs", "quarterly-report.txt")
+        run, window = self.start("--file-selection", "--filename", os.path.join(self.root, "start"))
+        self.assertEqual(self.server.title(window), "Select a file")
+        self.server.key("ctrl+l")
+        time.sleep(0.3)
+        self.server.type_text(chosen)
+        time.sleep(SETTLE)
+        self.server.key("Return")
+        self.assertEnds(run, 0, chosen.encode() + b"\n")
+
+    def test_three_files_chosen_at_once(self):
+        names = ["apple.txt", "banana.txt", "cherry.txt"]
+        make_files(self.root, *(os.path.join("three", name) for name in names))
+        folder = os.path.join(self.root, "three")
+        paths = [os.path.join(folder, name).encode() for name in names]
+        for separator, joiner in (([], b"|"), (["--separator", ":"], b":"), (["--separator", ", "], b", ")):
+            with self.subTest(separator=joiner):
+                run, _ = self.start("--file-selection", "--multiple", "--filename", folder, *separator)
+                self.server.key("ctrl+a")
+                self.server.key("Return")
+                self.assertEnds(run, 0, joiner.join(paths) + b"\n")
+
+    def test_only_one_file_under_save_multiple(self):
+        make_files(self.root, "pair/first.txt", "pair/second.txt")
+        folder = os.path.join(self.root, "pair")
+        run, _ = self.start("--file-selection", "--save", "--multiple", "--filename",
+                            os.path.join(folder, "first.txt"))
+        self.server.key("Return")
+        self.assertEnds(run, 0, os.path.join(folder, "first.txt").encode() + b"\n")
+
+    def test_save_into_a_folder(self):
+        folder = os.path.join(self.root, "out")
+        os.mkdir(folder)
+        run, window = self.start("--file-selection", "--save", "--filename", folder)
+        self.assertEqual(self.server.title(window), "Select a file to save")
+        self.server.type_text("fresh-name.txt")
+        time.sleep(SETTLE)
+        self.server.key("Return")
+        target = os.path.join(folder, "fresh-name.txt")
+        self.assertEnds(run, 0, target.encode() + b"\n")
+        self.assertFalse(os.path.exists(target))  # choosing a name creates no file
+
+    def test_overwrite_question_only_under_confirm_overwrite(self):
+        make_files(self.root, "keep/existing.txt")
+        existing = os.path.join(self.root, "keep", "existing.txt")
+        with self.subTest("without --confirm-overwrite"):
+            run, _ = self.start("--file-selection", "--save", "--filename", existing)
+            self.server.key("Return")
+            self.assertEnds(run, 0, existing.encode() + b"\n")
+        with self.subTest("replace"):
+            run, _ = self.start("--file-selection", "--save", "--confirm-overwrite", "--filename", existing)
+            self.server.key("Return")
+            question = run.window(count=2)
+            self.server.focus(question)
+            self.server.key("alt+r")
+            self.assertEnds(run, 0, existing.encode() + b"\n")
+        with self.subTest("declined, then cancelled"):
+            run, window = self.start("--file-selection", "--save", "--confirm-overwrite", "--filename", existing)
+            self.server.key("Return")
+            question = run.window(count=2)
+            self.server.focus(question)
+            self.server.key("Escape")
+            self.assertTrue(self.still_running(run, SETTLE))
+            self.server.focus(window)
+            self.server.key("Escape")
+            self.assertEnds(run, 1)
+        with open(existing, "rb") as file:
+            self.assertEqual(file.read(), b"x")
+
+    def test_open_with_nothing_chosen(self):
+        folder = os.path.join(self.root, "void")
+        os.mkdir(folder)
+        run, window = self.start("--file-selection", "--filename", folder)
+        # The chooser itself refuses to accept while nothing is chosen: neither key ends the run.
+        self.server.key("Return")
+        self.server.key("alt+o")
+        self.assertTrue(self.still_running(run))
+        self.server.close(window)
+        self.assertEnds(run, 1)
+
+    def test_path_that_is_not_utf8_is_printed_byte_for_byte(self):
+        folder = os.path.join(self.root, "raw").encode()
+        os.mkdir(folder)
+        name = os.path.join(folder, b"caf\xe9 \xff.txt")
+        with open(name, "wb") as file:
+            file.write(b"x")
+        run, _ = self.start("--file-selection", "--filename", name)
+        self.server.key("Return")
+        self.assertEnds(run, 0, name + b"\n")
+
+    def test_folder_chosen(self):
+        make_files(self.root, "projects/alpha/readme.txt")
+        folder = os.path.join(self.root, "projects", "alpha")
+        run, window = self.start("--file-selection", "--directory", "--filename", folder)
+        self.assertEqual(self.server.title(window), "Select a file")
+        self.server.key("alt+o")
+        self.assertEnds(run, 0, folder.encode() + b"\n")
+
+    def test_cancel_close_and_timeout(self):
+        make_files(self.root, "some/file.txt")
+        chosen = os.path.join(self.root, "some", "file.txt")
+        with self.subTest("Escape"):
+            run, _ = self.start("--file-selection", "--filename", chosen)
+            self.server.key("Escape")
+            self.assertEnds(run, 1)
+        with self.subTest("close"):
+            run, window = self.start("--file-selection", "--filename", chosen)
+            self.server.close(window)
+            self.assertEnds(run, 1)
+        with self.subTest("timeout"):
+            run = self.run_program("--file-selection", "--timeout", "1", "--filename", chosen)
+            run.window()
+            self.assertEnds(run, 5, timeout=6)
+            self.assertLess(time.monotonic() - run.started, 5.0)
+
+
+class Entry(AccountTestCase):
+    def test_typed_text_accepted_with_enter(self):
+        cases = [
+            (["--text", "Name:"], "Ada Lovelace", b"Ada Lovelace\n"),
+            (["--entry-text", "guest"], "", b"guest\n"),
+            (["--entry-text", "guest"], "root", b"root\n"),   # the focused field's text is selected: typing replaces it
+            ([], "", b"\n"),
+            (["--hide-text", "--text", "Password:"], "s3cret_pw", b"s3cret_pw\n"),
+            (["--entry-text", "a\\nb"], "", b"a\\nb\n"),       # no escapes in the field's text
+        ]
+        for args, typed, out in cases:
+            with self.subTest(args=args, typed=typed):
+                run, window = self.start("--entry", *args)
+                self.assertEqual(self.server.title(window), "Add a new entry")
+                if typed:
+                    self.server.type_text(typed)
+                self.server.key("Return")
+                self.assertEnds(run, 0, out)
+
+    def test_cancel_close_and_timeout(self):
+        with self.subTest("Escape"):
+            run, _ = self.start("--entry", "--entry-text", "kept")
+            self.server.key("Escape")
+            self.assertEnds(run, 1)
+        with self.subTest("Cancel by its access key"):
+            run, _ = self.start("--entry", "--cancel-label", "_Stop")
+            self.server.key("alt+s")
+            self.assertEnds(run, 1)
+        with self.subTest("close"):
+            run, window = self.start("--entry", "--entry-text", "kept")
+            self.server.close(window)
+            self.assertEnds(run, 1)
+        with self.subTest("timeout"):
+            run = self.run_program("--entry", "--entry-text", "kept", "--timeout", "1")
+            run.window()
+            self.assertEnds(run, 5, timeout=6)
+            elapsed = time.monotonic() - run.started
+            self.assertGreater(elapsed, 0.7)
+            self.assertLess(elapsed, 5.0)
+
+    def test_answer_reaches_a_pipe(self):
+        shell = self.run_in_shell('{ "$0" "$@"; echo "status $?" >&2; } | cat', "--entry", "--entry-text", "piped")
+        window = self.window_of_tree(shell)
+        self.server.focus(window)
+        self.server.key("Return")
+        self.assertEqual(self.finish_shell(shell), (0, b"piped\n", b"status 0\n"))
+
+    def test_answer_that_cannot_be_written(self):
+        cases = [
+            ('exec "$0" "$@" >&-', b"QOR-dialogs: cannot write the answer: Bad file descriptor\n"),
+            ('exec "$0" "$@" >/dev/full', b"QOR-dialogs: cannot write the answer: No space left on device\n"),
+        ]
+        for script, message in cases:
+            with self.subTest(script=script):
+                shell = self.run_in_shell(script, "--entry", "--entry-text", "lost")
+                window = self.window_of_tree(shell)
+                self.server.focus(window)
+                self.server.key("Return")
+                self.assertEqual(self.finish_shell(shell), (255, b"", message))
+
+
+class Scale(AccountTestCase):
+    def test_keys_move_the_slider(self):
+        cases = [
+            (["--value", "5"], ["Right", "Right", "Page_Down", "Left"], b"16\n"),
+            (["--value", "5", "--step", "2"], ["Right", "Page_Down"], b"27\n"),
+            (["--value", "5", "--step", "2"], ["Page_Up"], b"0\n"),
+            (["--min-value", "-3", "--max-value", "7"], ["End"], b"7\n"),
+            (["--min-value", "-3", "--max-value", "7", "--value", "4"], ["Home"], b"-3\n"),
+            (["--max-value", "1e12"], ["End"], b"1000000000000\n"),
+            (["--min-value", "-1e19", "--max-value", "0", "--value", "-5"], ["Home"], b"-10000000000000000000\n"),
+        ]
+        for args, keys, out in cases:
+            with self.subTest(args=args, keys=keys):
+                run, window = self.start("--scale", *args)
+                self.assertEqual(self.server.title(window), "Select a value")
+                for key in keys:
+                    self.server.key(key)
+                self.server.key("Return")
+                self.assertEnds(run, 0, out)
+
+    def test_value_accepted_untouched(self):
+        cases = [
+            (["--min-value", "0", "--max-value", "10", "--value", "2.7"], b"2\n"),
+            (["--min-value", "-10", "--max-value", "10", "--value", "-2.7"], b"-2\n"),
+            (["--value", "50", "--max-value", "10"], b"10\n"),      # outside the range: the nearer end
+            (["--value", "-4", "--min-value", "1"], b"1\n"),
+            ([], b"0\n"),
+        ]
+        for args, out in cases:
+            with self.subTest(args=args):
+                run, _ = self.start("--scale", *args)
+                self.server.key("Return")
+                self.assertEnds(run, 0, out)
+
+    def test_numbers_that_make_no_slider(self):
+        cases = [
+            (["--max-value", "inf"], b"QOR-dialogs: --max-value must be a finite number\n"),
+            (["--value", "nan"], b"QOR-dialogs: --value must be a finite number\n"),
+            (["--min-value", "5", "--max-value", "1"],
+             b"QOR-dialogs: --min-value must not be greater than --max-value\n"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                run = self.run_program("--scale", *args)
+                self.assertEnds(run, 255, b"", message)
+                self.assertEqual(self.server.windows_of(run.process.pid), [])
+
+    def test_cancel_close_and_timeout(self):
+        with self.subTest("Escape"):
+            run, _ = self.start("--scale", "--value", "3")
+            self.server.key("Right")
+            self.server.key("Escape")
+            self.assertEnds(run, 1)
+        with self.subTest("close"):
+            run, window = self.start("--scale")
+            self.server.close(window)
+            self.assertEnds(run, 1)
+        with self.subTest("timeout"):
+            run = self.run_program("--scale", "--timeout", "1")
+            run.window()
+            self.assertEnds(run, 5, timeout=6)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,48 @@
+#!/usr/bin/python3
+"""Every dialog under a headless Wayland compositor, with no X server anywhere."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+
+from wayland_session import PROGRAM, WaylandTestCase
+from xsession import main
+
+
+class WaylandDialogs(WaylandTestCase):
+    def test_message_dialogs_map_and_time_out(self):
+        for option, title in (("--info", "Information"), ("--warning", "Warning"), ("--error", "Error"),
+                              ("--question", "Question")):
+            with self.subTest(option=option):
+                self.assertTimesOutMapped(option, "--text", "Wayland <b>works</b>", title=title)
+
+
+    def test_entry_and_scale_map_and_time_out(self):
+        self.assertTimesOutMapped("--entry", "--text", "Name:", "--entry-text", "guest", title="Add a new entry")
+        self.assertTimesOutMapped("--scale", "--value", "30", title="Select a value")
+
+    def test_file_chooser_on_a_folder_maps_and_times_out(self):
+        folder = tempfile.mkdtemp(prefix="qor-wayland-files-")
+        self.addCleanup(shutil.rmtree, folder)
+        for name in ("a.txt", "b.png"):
+            open(os.path.join(folder, name), "w").close()
+        account = tempfile.mkdtemp(prefix="qor-wayland-home-")
+        self.addCleanup(shutil.rmtree, account)
+        env = {"GSETTINGS_BACKEND": "memory", "XDG_DATA_HOME": account, "XDG_CONFIG_HOME": account,
+               "XDG_CACHE_HOME": account}
+        self.assertTimesOutMapped("--file-selection", "--filename", folder + "/", title="Select a file", env=env)
+
+
+class WaylandWithoutCompositor(WaylandTestCase):
+    def test_no_compositor_is_a_one_line_error(self):
+        env = dict(os.environ, GDK_BACKEND="wayland", WAYLAND_DISPLAY="qor-nobody-here",
+                   XDG_RUNTIME_DIR=self.weston.runtime)
+        env.pop("DISPLAY", None)
+        process = subprocess.run([PROGRAM, "--info", "--text", "x"], capture_output=True, timeout=15, env=env)
+        self.assertEqual((process.returncode, process.stdout, process.stderr),
+                         (255, b"", b"QOR-dialogs: cannot open display: qor-nobody-here\n"))
+
+
+if __name__ == "__main__":
+    main()

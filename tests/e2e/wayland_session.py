@@ -1,0 +1,126 @@
+"""Run QOR-dialogs under a private headless Wayland compositor (weston), with GDK_BACKEND=wayland.
+
+The headless compositor has no screen to look at, so what the dialog shows is read from the client's
+side of the protocol (WAYLAND_DEBUG=client): the top-level surface it creates, its title, and the first
+buffer it attaches and commits after the compositor configured it, which is the dialog mapping.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+PROGRAM = os.environ.get("QOR_DIALOGS", "")
+
+# What the compositor's missing keyboard and pointer make GTK print; nothing of the program's own.
+SEAT_NOISE = re.compile(rb"^\s*$|^\(QOR-dialogs:\d+\): Gdk-CRITICAL \*\*: [0-9:.]+: gdk_(seat|device)_\w+: "
+                        rb"assertion '[^']*' failed$")
+PROTOCOL_LINE = re.compile(rb"^\[\s*[0-9.]+\]\s+(->)?\s*\S+[@#]\d+\.")
+
+
+class Weston:
+    """A headless weston on its own socket and runtime directory, stopped by its process id."""
+
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="qor-wayland-")
+        os.chmod(self.runtime, 0o700)
+        self.socket = f"qor-wayland-{os.getpid()}"
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("DISPLAY", None)
+        self.process = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", f"--socket={self.socket}", "--idle-time=0",
+             "--use-pixman", "--no-config", "--shell=desktop-shell.so"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket_path = os.path.join(self.runtime, self.socket)
+        deadline = time.monotonic() + 15
+        while not os.path.exists(socket_path):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise RuntimeError("weston did not start")
+            time.sleep(0.05)
+
+    def environment(self, extra=None):
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket,
+                   GDK_BACKEND="wayland", WAYLAND_DEBUG="client", NO_AT_BRIDGE="1")
+        env.pop("DISPLAY", None)
+        env.update(extra or {})
+        return env
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class Trace:
+    """What one run showed, read from its protocol log."""
+
+    def __init__(self, stderr):
+        self.protocol = [line for line in stderr.splitlines() if PROTOCOL_LINE.match(line)]
+        self.other = [line for line in stderr.splitlines() if not PROTOCOL_LINE.match(line)]
+
+    def toplevel_titles(self):
+        return [m.group(1).decode() for line in self.protocol
+                for m in [re.search(rb"xdg_toplevel@\d+\.set_title\(\"(.*)\"\)", line)] if m]
+
+    def mapped_toplevel(self):
+        """True once a top-level surface has had a buffer attached and committed after its configure."""
+        xdg_of_surface = {}
+        toplevels = set()
+        configured = set()
+        attached = set()
+        for line in self.protocol:
+            if m := re.search(rb"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)", line):
+                xdg_of_surface[m.group(2)] = m.group(1)
+            elif m := re.search(rb"xdg_surface@(\d+)\.get_toplevel\(", line):
+                toplevels.add(m.group(1))
+            elif m := re.search(rb"-> xdg_surface@(\d+)\.ack_configure\(", line):
+                configured.add(m.group(1))
+            elif m := re.search(rb"-> wl_surface@(\d+)\.attach\(wl_buffer@", line):
+                attached.add(m.group(1))
+            elif m := re.search(rb"-> wl_surface@(\d+)\.commit\(\)", line):
+                xdg = xdg_of_surface.get(m.group(1))
+                if xdg in toplevels and xdg in configured and m.group(1) in attached:
+                    return True
+        return False
+
+    def unexpected_stderr(self):
+        return [line for line in self.other if not SEAT_NOISE.match(line)]
+
+
+class WaylandTestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not PROGRAM:
+            raise unittest.SkipTest("QOR_DIALOGS is not set; run through meson test")
+        if shutil.which("weston") is None:
+            raise unittest.SkipTest("weston is not installed")
+        cls.weston = Weston()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.weston.stop()
+
+    def run_dialog(self, *args, stdin=b"", timeout=15, env=None, cwd=None):
+        """(status, stdout, Trace) of one run that must end by itself."""
+        process = subprocess.run([PROGRAM] + list(args), input=stdin, capture_output=True, timeout=timeout,
+                                 env=self.weston.environment(env), cwd=cwd)
+        return process.returncode, process.stdout, Trace(process.stderr)
+
+    def assertTimesOutMapped(self, *args, title=None, **kwargs):
+        status, out, trace = self.run_dialog("--timeout", "1", *args, **kwargs)
+        self.assertEqual((status, out), (5, b""))
+        self.assertTrue(trace.mapped_toplevel(), "no top-level surface was mapped")
+        if title is not None:
+            self.assertIn(title, trace.toplevel_titles())
+        self.assertEqual(trace.unexpected_stderr(), [])

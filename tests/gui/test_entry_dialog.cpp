@@ -1,0 +1,136 @@
+#include "dialogs/entry_dialog.h"
+
+#include "support/when_dialog_runs.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+
+#include <string>
+#include <vector>
+
+namespace qor {
+namespace {
+
+using test::find_child;
+using test::find_children;
+using test::WhenDialogRuns;
+
+TEST(EntryDialog, FrameLabelAndButtons)
+{
+    Gtk::Dialog dialog;
+    const EntryWidgets widgets = build_entry_dialog(dialog, DialogOptions{.text = "Name:\\nfull"});
+    ASSERT_NE(widgets.entry, nullptr);
+    EXPECT_EQ(dialog.get_title(), "Add a new entry");
+    EXPECT_FALSE(dialog.get_resizable());
+    int width = 0, height = 0;
+    dialog.get_default_size(width, height);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(-1, -1));  // no fallback size
+
+    Gtk::Box& content = *dialog.get_content_area();
+    EXPECT_EQ(content.get_spacing(), 12);
+    EXPECT_EQ(content.get_border_width(), 12u);
+    const std::vector<Gtk::Widget*> children = content.get_children();
+    ASSERT_GE(children.size(), 3u);  // the label, the field, and the toolkit's button area
+    auto* label = dynamic_cast<Gtk::Label*>(children[0]);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->get_text(), "Name:\nfull");
+    EXPECT_EQ(children[1], widgets.entry);
+
+    std::vector<std::pair<Glib::ustring, int>> buttons;
+    for (Gtk::Button* button : find_children<Gtk::Button>(*dialog.get_action_area()))
+        buttons.emplace_back(button->get_label(), dialog.get_response_for_widget(*button));
+    EXPECT_EQ(buttons, (std::vector<std::pair<Glib::ustring, int>>{{"_Cancel", Gtk::RESPONSE_CANCEL},
+                                                                  {"_OK", Gtk::RESPONSE_OK}}));
+    Gtk::Widget* ok = dialog.get_widget_for_response(Gtk::RESPONSE_OK);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->has_default());
+}
+
+TEST(EntryDialog, FieldTextAndVisibility)
+{
+    const struct {
+        const char* name;
+        DialogOptions options;
+        const char* text;
+        bool visible;
+    } cases[] = {
+        {"empty", {}, "", true},
+        {"given", {.entry_text = "guest"}, "guest", true},
+        {"escapes stay literal", {.entry_text = "a\\nb\\t"}, "a\\nb\\t", true},
+        {"hidden", {.entry_text = "s3cret", .hide_text = true}, "s3cret", false},
+        {"UTF-8", {.entry_text = "caf\xc3\xa9 \xe2\x9c\x93"}, "caf\xc3\xa9 \xe2\x9c\x93", true},
+        // Bytes that are not UTF-8 cannot be shown; they become replacement characters.
+        {"not UTF-8", {.entry_text = "caf\xe9!"}, "caf\xef\xbf\xbd!", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gtk::Dialog dialog;
+        const EntryWidgets widgets = build_entry_dialog(dialog, c.options);
+        EXPECT_EQ(widgets.entry->get_text().raw(), c.text);
+        EXPECT_EQ(widgets.entry->get_visibility(), c.visible);
+        EXPECT_TRUE(widgets.entry->get_activates_default());
+    }
+}
+
+TEST(EntryDialog, ResultIsTheFieldTextOnAcceptanceOnly)
+{
+    Gtk::Dialog dialog;
+    const EntryWidgets widgets = build_entry_dialog(dialog, DialogOptions{.hide_text = true});
+    widgets.entry->set_text("typed | \"as is\"");
+    EXPECT_EQ(entry_result(widgets, Gtk::RESPONSE_OK), (DialogResult{ExitStatus::Ok, "typed | \"as is\""}));
+    EXPECT_EQ(entry_result(widgets, Gtk::RESPONSE_YES), (DialogResult{ExitStatus::Ok, "typed | \"as is\""}));
+    EXPECT_EQ(entry_result(widgets, Gtk::RESPONSE_CANCEL), DialogResult{ExitStatus::Cancel});
+    EXPECT_EQ(entry_result(widgets, Gtk::RESPONSE_DELETE_EVENT), DialogResult{ExitStatus::Cancel});
+    EXPECT_EQ(entry_result(widgets, timeout_response), DialogResult{ExitStatus::Timeout});
+}
+
+TEST(EntryDialog, EnterInTheFieldAcceptsTheRun)
+{
+    const struct {
+        const char* name;
+        DialogOptions options;
+        const char* out;
+    } cases[] = {
+        {"initial text", {.entry_text = "abc"}, "abc\n"},
+        {"empty field", {}, "\n"},
+        {"hidden", {.entry_text = "pw", .hide_text = true}, "pw\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WhenDialogRuns press_enter([](Gtk::Dialog& d) { find_child<Gtk::Entry>(d)->activate(); });
+        ExitStatus status = ExitStatus::Error;
+        const std::string out = test::capture_stdout([&] { status = run_entry_dialog(c.options); });
+        EXPECT_TRUE(press_enter.acted());
+        EXPECT_EQ(status, ExitStatus::Ok);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+TEST(EntryDialog, EndingsOtherThanOkPrintNothing)
+{
+    const struct {
+        int response;
+        ExitStatus status;
+    } cases[] = {
+        {Gtk::RESPONSE_CANCEL, ExitStatus::Cancel},
+        {Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel},
+        {timeout_response, ExitStatus::Timeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.response);
+        const WhenDialogRuns respond([&](Gtk::Dialog& dialog) { dialog.response(c.response); });
+        ExitStatus status = ExitStatus::Error;
+        const std::string out =
+            test::capture_stdout([&] { status = run_entry_dialog(DialogOptions{.entry_text = "kept"}); });
+        EXPECT_TRUE(respond.acted());
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out, "");
+    }
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,181 @@
+#include "dialogs/scale_dialog.h"
+
+#include "support/when_dialog_runs.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scale.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace qor {
+namespace {
+
+using test::find_children;
+using test::WhenDialogRuns;
+
+TEST(ScaleDialog, FrameLabelAndButtons)
+{
+    Gtk::Dialog dialog;
+    const ScaleWidgets widgets = build_scale_dialog(dialog, DialogOptions{.text = "<b>Volume</b>"});
+    ASSERT_NE(widgets.scale, nullptr);
+    EXPECT_EQ(dialog.get_title(), "Select a value");
+    EXPECT_FALSE(dialog.get_resizable());
+    Gtk::Box& content = *dialog.get_content_area();
+    EXPECT_EQ(content.get_spacing(), 12);
+    EXPECT_EQ(content.get_border_width(), 12u);
+    const std::vector<Gtk::Widget*> children = content.get_children();
+    ASSERT_GE(children.size(), 3u);
+    auto* label = dynamic_cast<Gtk::Label*>(children[0]);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->get_text(), "Volume");
+    EXPECT_EQ(children[1], widgets.scale);
+    EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(widgets.scale->gobj())), GTK_ORIENTATION_HORIZONTAL);
+
+    std::vector<std::pair<Glib::ustring, int>> buttons;
+    for (Gtk::Button* button : find_children<Gtk::Button>(*dialog.get_action_area()))
+        buttons.emplace_back(button->get_label(), dialog.get_response_for_widget(*button));
+    EXPECT_EQ(buttons, (std::vector<std::pair<Glib::ustring, int>>{{"_Cancel", Gtk::RESPONSE_CANCEL},
+                                                                  {"_OK", Gtk::RESPONSE_OK}}));
+    Gtk::Widget* ok = dialog.get_widget_for_response(Gtk::RESPONSE_OK);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->has_default());
+}
+
+TEST(ScaleDialog, DefaultWidthUnlessAWidthIsGiven)
+{
+    const struct {
+        const char* name;
+        DialogOptions options;
+        int width;
+        int height;
+    } cases[] = {
+        {"no size", {}, 350, -1},
+        {"height alone", {.height = 300}, 350, -1},
+        {"width", {.width = 500}, 500, -1},
+        {"both", {.width = 500, .height = 200}, 500, 200},
+        {"zero width", {.width = 0, .height = 120}, 350, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gtk::Dialog dialog;
+        build_scale_dialog(dialog, c.options);
+        int width = 0, height = 0;
+        dialog.get_default_size(width, height);
+        EXPECT_EQ(std::make_pair(width, height), std::make_pair(c.width, c.height));
+    }
+}
+
+TEST(ScaleDialog, RangeIncrementsDigitsAndValueClampedIntoRange)
+{
+    const struct {
+        const char* name;
+        DialogOptions options;
+        double lower, upper, step, page, value;
+    } cases[] = {
+        {"defaults", {}, 0, 100, 1, 10, 0},
+        {"fraction", {.value = 2.7, .min_value = 0, .max_value = 10}, 0, 10, 1, 10, 2.7},
+        {"above", {.value = 50, .min_value = 0, .max_value = 10}, 0, 10, 1, 10, 10},
+        {"below", {.value = -4, .min_value = 1, .max_value = 10}, 1, 10, 1, 10, 1},
+        {"negative range", {.value = -2.7, .min_value = -10, .max_value = -1, .step = 0.5}, -10, -1, 0.5, 5, -2.7},
+        {"one point", {.value = 9, .min_value = 3, .max_value = 3}, 3, 3, 1, 10, 3},
+        {"beyond int", {.value = 1e12, .min_value = 0, .max_value = 1e12, .step = 1e9}, 0, 1e12, 1e9, 1e10, 1e12},
+        {"huge step", {.step = 1e308}, 0, 100, 1e308, 1.7976931348623157e308, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gtk::Dialog dialog;
+        const ScaleWidgets widgets = build_scale_dialog(dialog, c.options);
+        const Glib::RefPtr<Gtk::Adjustment> adjustment = widgets.scale->get_adjustment();
+        EXPECT_EQ(adjustment->get_lower(), c.lower);
+        EXPECT_EQ(adjustment->get_upper(), c.upper);
+        EXPECT_EQ(adjustment->get_step_increment(), c.step);
+        EXPECT_EQ(adjustment->get_page_increment(), c.page);
+        EXPECT_EQ(widgets.scale->get_digits(), 0);
+        EXPECT_EQ(widgets.scale->get_value(), c.value);
+    }
+}
+
+TEST(ScaleDialog, ResultTruncatesTowardZero)
+{
+    const struct {
+        double min, max, value;
+        const char* answer;
+    } cases[] = {
+        {0, 10, 2.7, "2"},
+        {-10, 10, -2.7, "-2"},
+        {-10, 10, -0.7, "0"},
+        {0, 10, 10, "10"},
+        {0, 1e12, 1e12, "1000000000000"},
+        {-1e19, 0, -1e19, "-10000000000000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Gtk::Dialog dialog;
+        const ScaleWidgets widgets =
+            build_scale_dialog(dialog, DialogOptions{.min_value = c.min, .max_value = c.max});
+        widgets.scale->set_value(c.value);
+        EXPECT_EQ(scale_result(widgets, Gtk::RESPONSE_OK), (DialogResult{ExitStatus::Ok, c.answer}));
+        EXPECT_EQ(scale_result(widgets, Gtk::RESPONSE_YES), (DialogResult{ExitStatus::Ok, c.answer}));
+        EXPECT_EQ(scale_result(widgets, Gtk::RESPONSE_CANCEL), DialogResult{ExitStatus::Cancel});
+        EXPECT_EQ(scale_result(widgets, Gtk::RESPONSE_DELETE_EVENT), DialogResult{ExitStatus::Cancel});
+        EXPECT_EQ(scale_result(widgets, timeout_response), DialogResult{ExitStatus::Timeout});
+    }
+}
+
+TEST(ScaleDialog, RunPrintsTheValueOnlyWhenAccepted)
+{
+    const struct {
+        int response;
+        ExitStatus status;
+        const char* out;
+    } cases[] = {
+        {Gtk::RESPONSE_OK, ExitStatus::Ok, "2\n"},
+        {Gtk::RESPONSE_CANCEL, ExitStatus::Cancel, ""},
+        {Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel, ""},
+        {timeout_response, ExitStatus::Timeout, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.response);
+        const WhenDialogRuns respond([&](Gtk::Dialog& dialog) { dialog.response(c.response); });
+        ExitStatus status = ExitStatus::Error;
+        const std::string out = test::capture_stdout(
+            [&] { status = run_scale_dialog(DialogOptions{.value = 2.7, .min_value = 0, .max_value = 10}); });
+        EXPECT_TRUE(respond.acted());
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+TEST(ScaleDialog, NumbersThatMakeNoSliderAreRefusedBeforeAnythingIsShown)
+{
+    const struct {
+        DialogOptions options;
+        const char* message;
+    } cases[] = {
+        {{.max_value = INFINITY}, "QOR-dialogs: --max-value must be a finite number\n"},
+        {{.value = NAN}, "QOR-dialogs: --value must be a finite number\n"},
+        {{.min_value = 5, .max_value = 1}, "QOR-dialogs: --min-value must not be greater than --max-value\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const WhenDialogRuns watch([](Gtk::Dialog& dialog) { dialog.response(Gtk::RESPONSE_OK); });
+        ::testing::internal::CaptureStderr();
+        ExitStatus status = ExitStatus::Ok;
+        const std::string out = test::capture_stdout([&] { status = run_scale_dialog(c.options); });
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(status, ExitStatus::Error);
+        EXPECT_EQ(out, "");
+        EXPECT_FALSE(watch.acted());
+    }
+}
+
+}  // namespace
+}  // namespace qor

@@ -41,6 +41,11 @@ static void row_activated(GtkTreeView *view, GtkTreePath *path, GtkTreeViewColum
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 }
 
+static void free_path(gpointer path)
+{
+    gtk_tree_path_free(path);
+}
+
 static void print_answer(GtkTreeView *view, GtkListStore *store, gboolean toggle)
 {
     GString *answer = g_string_new(NULL);
@@ -75,7 +80,7 @@ static void print_answer(GtkTreeView *view, GtkListStore *store, gboolean toggle
             first = FALSE;
             g_free(text);
         }
-        g_list_free_full(rows, (GDestroyNotify)gtk_tree_path_free);
+        g_list_free_full(rows, free_path);
     }
     puts(answer->str);
     fflush(stdout);
@@ -100,6 +105,10 @@ int main(int argc, char **argv)
     gtk_init(&argc, &argv);
 
     const guint columns = titles->len;
+    if (columns == 0 || columns > 64 || (toggle && columns < 2)) {
+        fputs("plain-list: give 1 to 64 --column options, 2 or more for a toggle list\n", stderr);
+        return 2;
+    }
     const guint texts = toggle ? columns - 1 : columns;
     GType types[64];
     gint indices[64];

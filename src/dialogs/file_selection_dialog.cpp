@@ -69,23 +69,30 @@ Gtk::FileChooserAction file_chooser_action(const DialogOptions& options)
     return options.directory ? Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER : Gtk::FILE_CHOOSER_ACTION_OPEN;
 }
 
-void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current)
+FileFilterSpec parse_file_filter(const Glib::ustring& value)
 {
-    const Glib::RefPtr<Gtk::FileFilter> filter = Gtk::FileFilter::create();
     // Byte-wise on purpose: the bar, blanks and white space never occur inside a multi-byte UTF-8 sequence.
     const std::string& text = value.raw();
     const std::size_t bar = text.find('|');
     const std::string name_part = bar == std::string::npos ? text : text.substr(0, bar);
     const std::string pattern_text = bar == std::string::npos ? std::string() : text.substr(bar + 1);
 
+    FileFilterSpec spec;
     const std::string name = trim_blanks(name_part);
-    filter->set_name(name.empty() ? value : Glib::ustring(name));
-    const std::vector<std::string> patterns = split_words(pattern_text);
-    for (const std::string& pattern : patterns)
-        filter->add_pattern(pattern);
-    if (patterns.empty())
-        filter->add_pattern("*");
+    spec.name = name.empty() ? text : name;
+    spec.patterns = split_words(pattern_text);
+    if (spec.patterns.empty())
+        spec.patterns.emplace_back("*");
+    return spec;
+}
 
+void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current)
+{
+    const FileFilterSpec spec = parse_file_filter(value);
+    const Glib::RefPtr<Gtk::FileFilter> filter = Gtk::FileFilter::create();
+    filter->set_name(spec.name);
+    for (const std::string& pattern : spec.patterns)
+        filter->add_pattern(pattern);
     chooser.add_filter(filter);
     if (make_current)
         chooser.set_filter(filter);

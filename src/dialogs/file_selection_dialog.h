@@ -6,6 +6,9 @@
 #include <gtkmm/enums.h>
 #include <gtkmm/filechooser.h>
 
+#include <string>
+#include <vector>
+
 namespace Gtk {
 class FileChooserDialog;
 }
@@ -15,7 +18,15 @@ namespace qor {
 // Open or save, files or folders, as --save and --directory ask.
 Gtk::FileChooserAction file_chooser_action(const DialogOptions& options);
 
-// One --file-filter value, "NAME" or "NAME | PATTERN PATTERN...", as a filter of the chooser.
+// A --file-filter value, "NAME" or "NAME | PATTERN PATTERN...", taken apart: its display name and its
+// name patterns ("*" when it names none).
+struct FileFilterSpec {
+    std::string name{};
+    std::vector<std::string> patterns{};
+};
+FileFilterSpec parse_file_filter(const Glib::ustring& value);
+
+// The filter of one --file-filter value, added to the chooser.
 void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current);
 
 // Points the chooser at a --filename path: a folder to open, a name to save, or a file to select.

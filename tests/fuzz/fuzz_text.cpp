@@ -4,6 +4,7 @@
 #include "fuzz_check.h"
 
 #include <glib.h>
+#include <pango/pango.h>
 
 #include <cstdint>
 #include <string>
@@ -44,8 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string shown = input.substr(0, input.find('\0'));
     const bool valid = qor::is_valid_markup(Glib::ustring(input));
     FUZZ_CHECK(valid == qor::is_valid_markup(Glib::ustring(shown)));
-    if (!g_utf8_validate(shown.data(), static_cast<gssize>(shown.size()), nullptr) ||
-        shown.find("< ") != std::string::npos)
+    // What a label shows of accepted markup is valid UTF-8, whatever bytes the markup held (bytes inside
+    // comments and other passthroughs are dropped, never shown).
+    if (valid) {
+        char* text = nullptr;
+        FUZZ_CHECK(pango_parse_markup(shown.c_str(), -1, 0, nullptr, &text, nullptr, nullptr));
+        FUZZ_CHECK(g_utf8_validate(text, -1, nullptr));
+        g_free(text);
+    }
+    if (!g_utf8_validate(shown.data(), static_cast<gssize>(shown.size()), nullptr) &&
+        shown.find("<!") == std::string::npos && shown.find("<?") == std::string::npos)
         FUZZ_CHECK(!valid);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "dialogs/list_dialog.h"
 #include "dialogs/message_dialog.h"
 #include "dialogs/scale_dialog.h"
+#include "progress/progress_dialog.h"
 #include "qor_config.h"
 
 #include <gdkmm/screen.h>
@@ -144,8 +145,7 @@ ExitStatus run_dialog(const DialogOptions& options)
     case DialogKind::Question:
         return run_message_dialog(options);
     case DialogKind::Progress:
-        report_error("the --progress dialog is not available in this build");
-        return ExitStatus::Error;
+        return run_progress_dialog(options);
     case DialogKind::FileSelection:
         return run_file_selection_dialog(options);
     case DialogKind::Entry:

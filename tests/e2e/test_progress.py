@@ -1,0 +1,285 @@
+#!/usr/bin/python3
+"""The progress dialog driven by real scripts through a pipe, ended the ways a person ends it."""
+
+import ctypes
+import os
+import re
+import signal
+import subprocess
+import threading
+import time
+
+from Xlib import X, Xatom
+
+from xsession import PROGRAM, X11TestCase, main
+
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def parent_of(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        return int(stat.read().rsplit(")", 1)[1].split()[1])
+
+
+class InputPipe:
+    """A pipe for the program's standard input that the test writes to and closes when it likes."""
+
+    def __init__(self):
+        self.read_end, self.write_end = os.pipe()
+
+    def write(self, text):
+        os.write(self.write_end, text.encode())
+
+    def close(self):
+        if self.write_end is not None:
+            os.close(self.write_end)
+            self.write_end = None
+
+    def release_read_end(self):
+        os.close(self.read_end)
+
+
+class ProgressDialog(X11TestCase):
+    def start(self, *args, script=None, pipe=None):
+        """Starts the dialog reading from a shell script's output or from a pipe the test holds."""
+        if script is not None:
+            feeder = subprocess.Popen(["/bin/sh", "-c", script], stdout=subprocess.PIPE)
+            self.addCleanup(feeder.wait)
+            run = self.run_program("--progress", *args, stdin=feeder.stdout)
+            feeder.stdout.close()
+            return run
+        run = self.run_program("--progress", *args, stdin=pipe.read_end)
+        pipe.release_read_end()
+        self.addCleanup(pipe.close)
+        return run
+
+    def bar_fill(self, window):
+        """The share of the bar's trough covered by the highlight colour, read from the window's pixels."""
+        geometry = window.get_geometry()
+        image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        best = 0
+        for y in range(geometry.height):
+            row = data[y * geometry.width * 4:(y + 1) * geometry.width * 4]
+            xs = [x for x in range(geometry.width)
+                  if row[4 * x] > row[4 * x + 2] + 60 and row[4 * x] > row[4 * x + 1] + 30]
+            if xs:
+                best = max(best, max(xs) - min(xs) + 1)
+        return best / (geometry.width - 24)  # the content area's border is 12 pixels on each side
+
+    def wait_fill(self, window, expected, timeout=3.0):
+        deadline = time.monotonic() + timeout
+        fill = None
+        while time.monotonic() < deadline:
+            fill = self.bar_fill(window)
+            if abs(fill - expected) < 0.05:
+                return fill
+            time.sleep(0.05)
+        self.fail(f"the bar shows {fill:.2f}, not {expected:.2f}")
+
+    def test_a_script_moves_the_bar_and_auto_close_ends_with_it(self):
+        run = self.start("--text", "Copying", "--auto-close",
+                         script="echo 10; sleep 0.3; echo '# Half way'; echo 50; sleep 1.5; echo 100")
+        window = run.window()
+        self.assertEqual(self.server.title(window), "Progress")
+        self.wait_fill(window, 0.5)
+        self.assertIsNone(run.process.poll())  # the job is still running
+        self.assertEnds(run, 0)
+        self.assertGreater(time.monotonic() - run.started, 1.7)
+
+    def test_input_that_ends_at_30_leaves_the_bar_there(self):
+        pipe = InputPipe()
+        run = self.start("--text", "x", pipe=pipe)
+        window = run.window()
+        pipe.write("30\n")
+        self.wait_fill(window, 0.3)
+        pipe.close()
+        time.sleep(0.3)
+        self.assertAlmostEqual(self.bar_fill(window), 0.3, delta=0.05)  # finished, not set to 100%
+        self.server.focus(window)
+        self.server.key("Return")  # OK has become the default
+        self.assertEnds(run, 0)
+
+    def test_empty_input(self):
+        with self.subTest("auto close"):
+            run = self.start("--auto-close", script="true")
+            self.assertEnds(run, 0)
+        with self.subTest("OK usable at once"):
+            run = self.start(script="true")
+            window = run.window()
+            self.server.focus(window)
+            self.server.key("Return")
+            self.assertEnds(run, 0)
+
+    def test_cancel_and_close_decline(self):
+        cases = [
+            ("Cancel by its access key", [], lambda window: self.server.key("alt+c")),
+            ("Cancel by its own label", ["--cancel-label", "_Stop"], lambda window: self.server.key("alt+s")),
+            ("window closed", [], self.server.close),
+            ("window closed without Cancel", ["--no-cancel"], self.server.close),
+            ("Escape", [], lambda window: self.server.key("Escape")),
+        ]
+        for name, args, end in cases:
+            with self.subTest(name):
+                pipe = InputPipe()
+                run = self.start("--text", "x", *args, pipe=pipe)
+                window = run.window()
+                pipe.write("40\n")
+                self.wait_fill(window, 0.4)
+                self.server.focus(window)
+                end(window)
+                self.assertEnds(run, 1)
+
+    def test_timeout_while_input_is_open(self):
+        pipe = InputPipe()
+        run = self.start("--timeout", "1", pipe=pipe)
+        run.window()
+        self.assertEnds(run, 5, timeout=5)
+        self.assertLess(time.monotonic() - run.started, 4.0)
+
+    def shell_parent(self, args, end):
+        """A shell that traps SIGTERM runs the dialog; returns the shell's output and status."""
+        pipe = InputPipe()
+        script = "trap 'echo TERM-trapped' TERM; \"$0\" --progress \"$@\"; echo \"dialog $?\""
+        environment = dict(os.environ, DISPLAY=self.server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+        shell = subprocess.Popen(["/bin/sh", "-c", script, PROGRAM] + args, stdin=pipe.read_end,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
+        pipe.release_read_end()
+        self.addCleanup(pipe.close)
+        window = self.window_of_child(shell)
+        end(pipe, window)
+        out, err = shell.communicate(timeout=10)
+        return shell.returncode, out, err
+
+    def window_of_child(self, parent, timeout=10.0):
+        atom = self.server.atom_pid
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for window in self.server.root.query_tree().children:
+                try:
+                    if window.get_attributes().map_state != X.IsViewable:
+                        continue
+                    prop = window.get_full_property(atom, Xatom.CARDINAL)
+                    if prop is not None and len(prop.value) and parent_of(prop.value[0]) == parent.pid:
+                        return window
+                except Exception:
+                    continue
+            time.sleep(0.02)
+        self.fail("the dialog of the shell's child never mapped")
+
+    def test_auto_kill_signals_the_shell_that_started_it(self):
+        def cancel(pipe, window):
+            self.server.focus(window)
+            self.server.key("alt+c")
+
+        def close(pipe, window):
+            self.server.close(window)
+
+        def accept(pipe, window):
+            pipe.close()
+            time.sleep(0.3)
+            self.server.focus(window)
+            self.server.key("Return")
+
+        cases = [
+            ("Cancel", ["--auto-kill"], cancel, b"TERM-trapped\ndialog 1\n"),
+            ("closed", ["--auto-kill", "--no-cancel"], close, b"TERM-trapped\ndialog 1\n"),
+            ("OK", ["--auto-kill"], accept, b"dialog 0\n"),
+            ("timeout", ["--auto-kill", "--timeout", "1"], lambda pipe, window: None, b"dialog 5\n"),
+            ("Cancel without --auto-kill", [], cancel, b"dialog 1\n"),
+        ]
+        for name, args, end, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.shell_parent(args, end), (0, expected, b""))
+
+    def test_auto_kill_spares_whoever_inherits_an_orphan(self):
+        # Like a session's subreaper, this test process adopts the dialog once its shell has gone.
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.assertEqual(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0)
+        self.addCleanup(libc.prctl, PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0)
+        terms = []
+        previous = signal.signal(signal.SIGTERM, lambda number, frame: terms.append(number))
+        self.addCleanup(signal.signal, signal.SIGTERM, previous)
+
+        pipe = InputPipe()
+        self.addCleanup(pipe.close)
+        environment = dict(os.environ, DISPLAY=self.server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+        # A background job's standard input would be /dev/null without the explicit redirection.
+        shell = subprocess.Popen(["/bin/sh", "-c", "exec 3<&0; \"$0\" --progress --auto-kill <&3 & echo $!; wait",
+                                  PROGRAM],
+                                 stdin=pipe.read_end, stdout=subprocess.PIPE, env=environment)
+        pipe.release_read_end()
+        pid = int(shell.stdout.readline())
+        adopted = type("Adopted", (), {"pid": pid, "poll": lambda self: None})()
+        window = self.server.wait_window(adopted)
+        self.assertEqual(parent_of(pid), shell.pid)
+        # The dialog is up; now the shell that started it goes away.
+        shell.kill()
+        shell.wait(timeout=10)
+        deadline = time.monotonic() + 5
+        while parent_of(pid) != os.getpid() and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertEqual(parent_of(pid), os.getpid())
+
+        self.server.focus(window)
+        self.server.key("alt+c")
+        deadline = time.monotonic() + 10
+        status = None
+        while status is None:
+            done, code = os.waitpid(pid, os.WNOHANG)
+            if done == pid:
+                status = code
+            elif time.monotonic() > deadline:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+                self.fail("the adopted dialog did not end")
+            else:
+                time.sleep(0.02)
+        shell.stdout.close()
+        self.assertEqual(os.waitstatus_to_exitcode(status), 1)
+        time.sleep(0.2)
+        self.assertEqual(terms, [])
+
+    def test_cancel_is_acted_on_while_a_flood_is_queued(self):
+        lines = []
+        for i in range(1000000):
+            lines.append(f"# file {i}\n" if i % 100 == 99 else f"{i % 100}\n")
+        flood = "".join(lines).encode()
+        pipe = InputPipe()
+        run = self.start("--text", "x", pipe=pipe)
+        written = [0]
+
+        def write():
+            try:
+                view = memoryview(flood)
+                while written[0] < len(flood):
+                    written[0] += os.write(pipe.write_end, view[written[0]:written[0] + 65536])
+            except (BrokenPipeError, OSError, TypeError):
+                pass
+
+        writer = threading.Thread(target=write, daemon=True)
+        writer.start()
+        window = run.window()
+        self.server.focus(window)
+        sent = time.monotonic()
+        self.server.key("alt+c", pause=0)
+        self.assertEnds(run, 1)
+        latency = (time.monotonic() - sent) * 1000
+        print(f"# Cancel during a flood: the program had ended {latency:.0f} ms after the key "
+              f"({written[0] / len(flood):.0%} of the flood written by then)", flush=True)
+        pipe.close()
+        writer.join(timeout=5)
+
+    def test_a_reader_thread_that_cannot_start(self):
+        # A stack limit of a terabyte makes every new thread's stack allocation fail.
+        environment = {"DISPLAY": self.server.name}
+        result = subprocess.run(["/bin/sh", "-c", "ulimit -s 1000000000 && exec \"$0\" --progress", PROGRAM],
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=20,
+                                env=dict(os.environ, NO_AT_BRIDGE="1", GDK_BACKEND="x11", **environment))
+        self.assertEqual(result.returncode, 255)
+        self.assertEqual(result.stdout, b"")
+        self.assertRegex(result.stderr.decode(), r"\AQOR-dialogs: cannot start reading standard input: [^\n]+\n\Z")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,391 @@
+#include "progress/progress_dialog.h"
+
+#include "support/stdin_pipe.h"
+#include "support/when_dialog_runs.h"
+
+#include <gdk/gdk.h>
+#include <glibmm/main.h>
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace qor {
+namespace {
+
+using namespace std::chrono_literals;
+using test::drain_main_loop;
+using test::find_child;
+using test::find_children;
+using test::WhenDialogRuns;
+
+std::vector<std::pair<Glib::ustring, int>> buttons_of(Gtk::Dialog& dialog)
+{
+    std::vector<std::pair<Glib::ustring, int>> buttons;
+    for (Gtk::Button* button : find_children<Gtk::Button>(dialog))
+        buttons.emplace_back(button->get_label(), dialog.get_response_for_widget(*button));
+    return buttons;
+}
+
+void run_loop_for(std::chrono::milliseconds span)
+{
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end)
+        Gtk::Main::iteration(false) || (std::this_thread::sleep_for(1ms), true);
+}
+
+TEST(ProgressDialog, BuildsLabelBarAndButtonsInOrder)
+{
+    Gtk::Dialog dialog;
+    const ProgressHandles handles = build_progress_dialog(dialog, DialogOptions{.text = "Copying <b>files</b>"});
+    EXPECT_EQ(dialog.get_title(), "Progress");
+    EXPECT_FALSE(dialog.get_resizable());
+    int width = 0, height = 0;
+    dialog.get_default_size(width, height);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(400, -1));
+
+    Gtk::Box& content = *dialog.get_content_area();
+    EXPECT_EQ(content.get_spacing(), 12);
+    EXPECT_EQ(content.get_border_width(), 12u);
+    const std::vector<Gtk::Widget*> children = content.get_children();
+    ASSERT_GE(children.size(), 3u);  // the label, the bar, then the action area
+    EXPECT_EQ(children[0], handles.label);
+    EXPECT_EQ(children[1], handles.bar);
+    ASSERT_NE(handles.label, nullptr);
+    EXPECT_EQ(handles.label->get_text(), "Copying files");
+    EXPECT_TRUE(handles.label->get_use_markup());
+
+    EXPECT_EQ(buttons_of(dialog), (std::vector<std::pair<Glib::ustring, int>>{{"_Cancel", Gtk::RESPONSE_CANCEL},
+                                                                             {"_OK", Gtk::RESPONSE_OK}}));
+    EXPECT_TRUE(handles.cancel_button->get_sensitive());
+    EXPECT_FALSE(handles.ok_button->get_sensitive());
+    for (Gtk::Button* button : find_children<Gtk::Button>(dialog))
+        EXPECT_FALSE(button->has_default());
+    EXPECT_DOUBLE_EQ(handles.bar->get_fraction(), 0.0);
+    EXPECT_TRUE(handles.bar->get_show_text());
+    EXPECT_EQ(handles.bar->get_text(), "0%");
+}
+
+TEST(ProgressDialog, OptionsShapeTheDialog)
+{
+    const struct {
+        const char* name;
+        DialogOptions options;
+        int width, height;
+        std::vector<std::pair<Glib::ustring, int>> buttons;
+        const char* bar_text;
+        double fraction;
+    } cases[] = {
+        {"height alone", {.height = 300}, 400, -1, {{"_Cancel", -6}, {"_OK", -5}}, "0%", 0.0},
+        {"width", {.width = 300}, 300, -1, {{"_Cancel", -6}, {"_OK", -5}}, "0%", 0.0},
+        {"no cancel, own label", {.ok_label = "_Done", .no_cancel = true}, 400, -1, {{"_Done", -5}}, "0%", 0.0},
+        {"own cancel label", {.cancel_label = "_Stop"}, 400, -1, {{"_Stop", -6}, {"_OK", -5}}, "0%", 0.0},
+        {"start percentage", {.percentage = 42}, 400, -1, {{"_Cancel", -6}, {"_OK", -5}}, "42%", 0.42},
+        {"above 100", {.percentage = 150}, 400, -1, {{"_Cancel", -6}, {"_OK", -5}}, "100%", 1.0},
+        {"negative", {.percentage = -3}, 400, -1, {{"_Cancel", -6}, {"_OK", -5}}, "0%", 0.0},
+        {"pulsate ignores it", {.percentage = 42, .pulsate = true}, 400, -1, {{"_Cancel", -6}, {"_OK", -5}}, "", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gtk::Dialog dialog;
+        const ProgressHandles handles = build_progress_dialog(dialog, c.options);
+        int width = 0, height = 0;
+        dialog.get_default_size(width, height);
+        EXPECT_EQ(std::make_pair(width, height), std::make_pair(c.width, c.height));
+        EXPECT_EQ(buttons_of(dialog), c.buttons);
+        EXPECT_EQ(handles.cancel_button == nullptr, c.options.no_cancel);
+        EXPECT_EQ(handles.label, nullptr);
+        EXPECT_EQ(handles.bar->get_text(), c.bar_text);
+        EXPECT_EQ(handles.bar->get_show_text(), !c.options.pulsate);
+        EXPECT_DOUBLE_EQ(handles.bar->get_fraction(), c.fraction);
+        EXPECT_FALSE(handles.ok_button->get_sensitive());  // a start value never finishes the dialog
+        EXPECT_EQ(handles.pulse_timer.connected(), c.options.pulsate);
+    }
+}
+
+struct Seen {
+    double fraction = 0;
+    Glib::ustring bar_text{};
+    Glib::ustring label_text{};  // as shown, markup taken out
+    bool label_markup = false;
+    bool finished = false;  // OK usable and the default, Cancel not
+    int ok_responses = 0;
+    bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& seen, std::ostream* out)
+{
+    *out << "{" << seen.fraction << ", \"" << seen.bar_text << "\", \"" << seen.label_text << "\", markup "
+         << seen.label_markup << ", finished " << seen.finished << ", OK responses " << seen.ok_responses << "}";
+}
+
+// Feeds the lines (a null entry is the end of input) to the consumer of a freshly built dialog.
+Seen after_lines(DialogOptions options, const std::vector<const char*>& lines)
+{
+    Gtk::Dialog dialog;
+    ProgressHandles handles = build_progress_dialog(dialog, options);
+    int ok_responses = 0;
+    dialog.signal_response().connect([&](int response) { ok_responses += response == Gtk::RESPONSE_OK; });
+    for (const char* line : lines) {
+        if (line == nullptr) {
+            handles.handle_progress_line(nullptr);
+        } else {
+            const std::string text(line);
+            handles.handle_progress_line(&text);
+        }
+    }
+    handles.pulse_timer.disconnect();
+    Seen seen;
+    seen.fraction = handles.bar->get_fraction();
+    seen.bar_text = handles.bar->get_text();
+    if (handles.label != nullptr) {
+        seen.label_text = handles.label->get_text();
+        seen.label_markup = handles.label->get_use_markup();
+    }
+    const bool cancel_off = handles.cancel_button == nullptr || !handles.cancel_button->get_sensitive();
+    seen.finished = handles.ok_button->get_sensitive() && handles.ok_button->has_default() && cancel_off;
+    seen.ok_responses = ok_responses;
+    return seen;
+}
+
+TEST(ProgressDialog, InputLinesActOnBarAndLabel)
+{
+    const DialogOptions text{.text = "start"};
+    const char* const end = nullptr;
+    const struct {
+        const char* name;
+        DialogOptions options;
+        std::vector<const char*> lines;
+        Seen seen;
+    } cases[] = {
+        {"digits", text, {"50"}, {0.5, "50%", "start", true}},
+        {"several", text, {"10", "20", "35"}, {0.35, "35%", "start", true}},
+        {"leading zeros reach 100", text, {"0100"}, {1.0, "100%", "start", true, true}},
+        {"above 100", text, {"150"}, {1.0, "100%", "start", true, true}},
+        {"too big for an int", text, {"99999999999999999999999"}, {1.0, "100%", "start", true, true}},
+        {"zero", text, {"40", "0"}, {0.0, "0%", "start", true}},
+        {"signs, blanks, decimals, units", text, {"+50", " 50", "50%", "50.5", "-5", "5 0", "x", ""},
+         {0, "0%", "start", true}},
+        {"trailing blanks and CR", text, {"50  \r"}, {0.5, "50%", "start", true}},
+        {"only blanks", text, {"  \r \r"}, {0, "0%", "start", true}},
+        {"100 then 30 stays finished", text, {"100", "30"}, {0.3, "30%", "start", true, true}},
+        {"end of input at 30", text, {"30", end}, {0.3, "30%", "start", true, true}},
+        {"finish repeated", text, {"100", "100", end}, {1.0, "100%", "start", true, true}},
+        {"hash alone empties", text, {"#"}, {0, "0%", "", true}},
+        {"label", text, {"# Copying files"}, {0, "0%", "Copying files", true}},
+        {"label without blank", text, {"#Copying"}, {0, "0%", "Copying", true}},
+        {"only blanks skipped", text, {"#  \tTab"}, {0, "0%", "\tTab", true}},
+        {"label trailing CR", text, {"# Copying  \r"}, {0, "0%", "Copying", true}},
+        {"markup", text, {"# <b>Done</b>"}, {0, "0%", "Done", true}},
+        {"invalid markup is text", text, {"# a < b"}, {0, "0%", "a < b", false}},
+        {"no markup", {.text = "start", .no_markup = true}, {"# <b>Done</b>"}, {0, "0%", "<b>Done</b>", false}},
+        {"escapes", text, {"# two\\nlines \\\\n"}, {0, "0%", "two\nlines \\n", true}},
+        {"not UTF-8", text, {"# caf\xe9"}, {0, "0%", "caf\xef\xbf\xbd", true}},
+        {"no --text: labels change nothing", {}, {"# x", "20"}, {0.2, "20%", "", false}},
+        {"pulsate ignores digits", {.text = "start", .pulsate = true}, {"50", "100"}, {0, "", "start", true}},
+        {"pulsate ends with the input", {.text = "start", .pulsate = true}, {"100", end},
+         {0, "", "start", true, true}},
+        {"auto close at 100", {.text = "start", .auto_close = true}, {"100", "100", end},
+         {1.0, "100%", "start", true, false, 1}},
+        {"auto close at end", {.text = "start", .auto_close = true}, {"30", end},
+         {0.3, "30%", "start", true, false, 1}},
+        {"no cancel", {.text = "start", .no_cancel = true}, {"100"}, {1.0, "100%", "start", true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(after_lines(c.options, c.lines), c.seen);
+    }
+}
+
+// Counts the frames that the dialog's frame clock runs; a stopped animation runs none.
+struct FrameCounter {
+    explicit FrameCounter(Gtk::Widget& widget)
+        : clock(gdk_window_get_frame_clock(widget.get_window()->gobj())),
+          handler(g_signal_connect(clock, "update", G_CALLBACK(+[](GdkFrameClock*, gpointer count) {
+                                       ++*static_cast<int*>(count);
+                                   }),
+                                   &frames))
+    {
+    }
+    ~FrameCounter() { g_signal_handler_disconnect(clock, handler); }
+    FrameCounter(const FrameCounter&) = delete;
+    FrameCounter& operator=(const FrameCounter&) = delete;
+
+    int frames = 0;
+    GdkFrameClock* clock;
+    gulong handler;
+};
+
+TEST(ProgressDialog, FinishingStopsThePulseAnimationForGood)
+{
+    Gtk::Dialog dialog;
+    ProgressHandles handles = build_progress_dialog(dialog, DialogOptions{.text = "working", .pulsate = true});
+    dialog.show_all();
+    dialog.present();
+    FrameCounter counter(dialog);
+    run_loop_for(500ms);
+    const int while_pulsing = counter.frames;
+    handles.handle_progress_line(nullptr);
+    EXPECT_FALSE(handles.pulse_timer.connected());
+    run_loop_for(500ms);  // the buttons' own state transitions play out
+    counter.frames = 0;
+    run_loop_for(700ms);
+    EXPECT_GT(while_pulsing, 5);
+    EXPECT_EQ(counter.frames, 0);
+    EXPECT_EQ(handles.bar->get_show_text(), false);  // still the pulse look, not a percentage
+    EXPECT_TRUE(handles.ok_button->get_sensitive());
+    dialog.hide();
+}
+
+TEST(ProgressDialog, ResultOfEachEnding)
+{
+    EXPECT_EQ(progress_result(Gtk::RESPONSE_OK), DialogResult{ExitStatus::Ok});
+    EXPECT_EQ(progress_result(timeout_response), DialogResult{ExitStatus::Timeout});
+    for (const int declined : {int{Gtk::RESPONSE_CANCEL}, int{Gtk::RESPONSE_DELETE_EVENT}, int{Gtk::RESPONSE_YES},
+                               int{Gtk::RESPONSE_NONE}, 0})
+        EXPECT_EQ(progress_result(declined), DialogResult{ExitStatus::Cancel}) << declined;
+}
+
+// Acts on the shown dialog once its OK button has become usable.
+void when_finished(Gtk::Dialog& dialog, std::function<void(Gtk::Dialog&)> action)
+{
+    Glib::signal_timeout().connect(
+        [&dialog, action] {
+            for (Gtk::Button* button : find_children<Gtk::Button>(dialog)) {
+                if (dialog.get_response_for_widget(*button) == Gtk::RESPONSE_OK && button->get_sensitive()) {
+                    action(dialog);
+                    return false;
+                }
+            }
+            return true;
+        },
+        10);
+}
+
+TEST(ProgressDialog, RunFedThroughStandardInput)
+{
+    const struct {
+        const char* name;
+        DialogOptions options;
+        std::string input;
+        std::function<void(Gtk::Dialog&)> action;
+        ExitStatus status;
+    } cases[] = {
+        {"OK once finished", {.text = "x"}, "30\n# half\n60\n",
+         [](Gtk::Dialog& d) { when_finished(d, [](Gtk::Dialog& f) { f.activate_default(); }); }, ExitStatus::Ok},
+        {"auto close", {.auto_close = true}, "30\n100\n", [](Gtk::Dialog&) {}, ExitStatus::Ok},
+        {"auto close, empty input", {.auto_close = true}, "", [](Gtk::Dialog&) {}, ExitStatus::Ok},
+        {"closed", {.no_cancel = true}, "30\n", [](Gtk::Dialog& d) { d.response(Gtk::RESPONSE_DELETE_EVENT); },
+         ExitStatus::Cancel},
+        {"cancel button", {}, "30\n",
+         [](Gtk::Dialog& d) { find_children<Gtk::Button>(d).front()->clicked(); }, ExitStatus::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StdinPipe input;
+        input.write(c.input);
+        if (c.options.auto_close || c.name == std::string("OK once finished"))
+            input.close_input();
+        const WhenDialogRuns act(c.action);
+        ExitStatus status = ExitStatus::Error;
+        const std::string out = test::capture_stdout([&] { status = run_progress_dialog(c.options); });
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out, "");
+    }
+}
+
+TEST(ProgressDialog, TimeoutEndsTheRunWhileInputIsOpen)
+{
+    test::StdinPipe input;
+    input.write("10\n");
+    const WhenDialogRuns nothing([](Gtk::Dialog&) {});
+    EXPECT_EQ(run_progress_dialog(DialogOptions{.timeout = 1}), ExitStatus::Timeout);
+}
+
+int reader_threads()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(dir)) {
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            count += entry->d_name[0] != '.' && std::getline(comm, name) && name == "qor-stdin";
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+// The reader outlives the dialog: whatever it is doing when the run ends (queuing a flood, or waiting in
+// read for input that comes later), it must not reach freed memory, nor may its lines reach a later dialog.
+TEST(ProgressDialog, TheReaderOutlivesTheDialogSafely)
+{
+    {
+        test::StdinPipe input;
+        fcntl(input.write_end(), F_SETFL, O_NONBLOCK);
+        std::atomic<bool> flooding{true};
+        std::thread writer([&] {
+            std::string block;
+            for (int i = 0; i < 5000; ++i)
+                block += std::to_string(i % 100) + "\n# line " + std::to_string(i) + "\n";
+            const auto stop = std::chrono::steady_clock::now() + 5s;
+            while (flooding && std::chrono::steady_clock::now() < stop) {
+                if (write(input.write_end(), block.data(), block.size()) < 0) {
+                    pollfd fd{input.write_end(), POLLOUT, 0};
+                    poll(&fd, 1, 10);
+                }
+            }
+        });
+        const WhenDialogRuns cancel_mid_flood([](Gtk::Dialog& dialog) {
+            Glib::signal_timeout().connect_once([&dialog] { dialog.response(Gtk::RESPONSE_CANCEL); }, 200);
+        });
+        EXPECT_EQ(run_progress_dialog(DialogOptions{.text = "x"}), ExitStatus::Cancel);
+        // The flood goes on after the dialog: the reader keeps taking it and finds the channel closed.
+        std::this_thread::sleep_for(200ms);
+        flooding = false;
+        writer.join();
+    }
+    {
+        test::StdinPipe input;
+        const WhenDialogRuns close_at_once([](Gtk::Dialog& dialog) { dialog.response(Gtk::RESPONSE_DELETE_EVENT); });
+        EXPECT_EQ(run_progress_dialog(DialogOptions{.text = "x"}), ExitStatus::Cancel);
+        // The reader was waiting in read; now input arrives for a dialog that is gone.
+        input.write("50\n# late\n");
+        input.close_input();
+        for (int i = 0; i < 200 && reader_threads() > 0; ++i)
+            std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(reader_threads(), 0);  // both readers have ended
+    // A later dialog gets its own lines only.
+    test::StdinPipe input;
+    input.write("# mine\n20\n");
+    input.close_input();
+    Glib::ustring label;
+    const WhenDialogRuns read_label([&label](Gtk::Dialog& dialog) {
+        when_finished(dialog, [&label](Gtk::Dialog& d) {
+            label = find_child<Gtk::Label>(*d.get_content_area())->get_text();
+            d.response(Gtk::RESPONSE_OK);
+        });
+    });
+    EXPECT_EQ(run_progress_dialog(DialogOptions{.text = "x"}), ExitStatus::Ok);
+    EXPECT_EQ(label, "mine");
+    drain_main_loop();
+}
+
+}  // namespace
+}  // namespace qor

@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "dialogs/entry_dialog.h"
 #include "dialogs/file_selection_dialog.h"
+#include "dialogs/list_dialog.h"
 #include "dialogs/message_dialog.h"
 #include "dialogs/scale_dialog.h"
 #include "progress/progress_dialog.h"
@@ -150,8 +151,7 @@ ExitStatus run_dialog(const DialogOptions& options)
     case DialogKind::Entry:
         return run_entry_dialog(options);
     case DialogKind::List:
-        report_error("the --list dialog is not available in this build");
-        return ExitStatus::Error;
+        return run_list_dialog(options);
     case DialogKind::Scale:
         return run_scale_dialog(options);
     case DialogKind::None:

@@ -1,0 +1,328 @@
+#include "dialogs/list_dialog.h"
+
+#include "dialogs/list_geometry.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/box.h>
+#include <gtkmm/cellrenderertoggle.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treepath.h>
+#include <gtkmm/treeselection.h>
+#include <gtkmm/treeview.h>
+#include <gtkmm/treeviewcolumn.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qor {
+namespace {
+
+// Byte for byte: Glib::ustring's own comparison collates, and case matters here.
+bool is_active_value(const Glib::ustring& value)
+{
+    const std::string& bytes = value.raw();
+    return bytes == "TRUE" || bytes == "true" || bytes == "1";
+}
+
+int column_count(const DialogOptions& options)
+{
+    return static_cast<int>(options.columns.size());
+}
+
+bool is_hidden(const DialogOptions& options, int column)
+{
+    return std::find(options.hide_columns.begin(), options.hide_columns.end(), column) !=
+           options.hide_columns.end();
+}
+
+// Shown with replacement characters, so that the toolkit need not complain about it on standard error.
+Glib::ustring displayable(const Glib::ustring& text)
+{
+    return text.validate() ? text : text.make_valid();
+}
+
+bool column_is_valid_text(const DialogOptions& options, int column, std::size_t rows)
+{
+    const std::size_t count = options.columns.size();
+    for (std::size_t row = 0; row < rows; ++row)
+        if (!options.rows[row * count + static_cast<std::size_t>(column - 1)].validate())
+            return false;
+    return true;
+}
+
+// Values that are not UTF-8, such as file names in another encoding, are shown with replacement characters;
+// the store keeps their bytes, so the answer still carries them.
+void show_invalid_text_replaced(Gtk::TreeViewColumn& view_column, const Gtk::TreeModelColumn<Glib::ustring>& column)
+{
+    view_column.set_cell_data_func(*view_column.get_first_cell(),
+                                   [&column](Gtk::CellRenderer* cell, const Gtk::TreeModel::iterator& iter) {
+                                       const Glib::ustring value = (*iter)[column];
+                                       if (!value.validate())
+                                           cell->set_property("text", value.make_valid());
+                                   });
+}
+
+Gtk::TreeViewColumn* make_toggle_column(ListModel& model, const ListModelColumns& columns,
+                                        const DialogOptions& options)
+{
+    auto* renderer = Gtk::manage(new Gtk::CellRendererToggle());
+    renderer->set_radio(options.radiolist);
+    renderer->property_activatable() = true;
+    renderer->signal_toggled().connect(
+        [&model, &columns](const Glib::ustring& path) { on_row_toggled(model, columns, path); });
+    auto* column = Gtk::manage(new Gtk::TreeViewColumn(displayable(options.columns.front())));
+    column->pack_start(*renderer, false);
+    column->add_attribute(renderer->property_active(), columns.toggle_column);
+    return column;
+}
+
+// Typing in the list looks for a row by the first text column a user can see.
+int search_column_index(const ListModelColumns& columns, const DialogOptions& options)
+{
+    int first = -1;
+    for (std::size_t i = 0; i < columns.text_columns.size(); ++i) {
+        if (!columns.text_columns[i])
+            continue;
+        if (first < 0)
+            first = columns.text_columns[i]->index();
+        if (!is_hidden(options, static_cast<int>(i) + 1))
+            return columns.text_columns[i]->index();
+    }
+    return first;
+}
+
+}  // namespace
+
+bool is_toggle_list(const DialogOptions& options)
+{
+    return options.checklist || options.radiolist;
+}
+
+std::optional<std::string> list_column_fault(const DialogOptions& options)
+{
+    if (options.columns.empty())
+        return "--list requires --column";
+    if (is_toggle_list(options) && options.columns.size() == 1)
+        return "--checklist/--radiolist need a toggle column followed by at least one more";
+    return std::nullopt;
+}
+
+int printed_column(const DialogOptions& options)
+{
+    if (is_toggle_list(options) && !options.print_column_given)
+        return 2;
+    return options.print_column;
+}
+
+ListModelColumns::ListModelColumns(const DialogOptions& options)
+{
+    const bool toggle = is_toggle_list(options);
+    for (int column = 1; column <= column_count(options); ++column) {
+        if (toggle && column == 1) {
+            text_columns.emplace_back();
+            continue;
+        }
+        text_columns.push_back(std::make_unique<Gtk::TreeModelColumn<Glib::ustring>>());
+        record.add(*text_columns.back());
+    }
+    if (toggle)
+        record.add(toggle_column);
+}
+
+ListModel build_list_model(const ListModelColumns& columns, const DialogOptions& options)
+{
+    ListModel model;
+    model.radio = options.radiolist;
+    // NOTE: a plain GtkListStore rather than Gtk::ListStore::create: gtkmm's derived store type routes every
+    // model call through its own virtual-function trampolines, which a view of many rows pays for again and
+    // again.
+    model.store = Glib::wrap(gtk_list_store_newv(static_cast<gint>(columns.record.size()),
+                                                 const_cast<GType*>(columns.record.types())));
+
+    const int count = column_count(options);
+    const bool toggle = is_toggle_list(options);
+    const std::size_t model_columns = columns.record.size();
+    std::vector<gint> indices(model_columns);
+    std::vector<GValue> values(model_columns);  // zeroed, as G_VALUE_INIT leaves them
+    for (int column = 1; column <= count; ++column) {
+        const std::size_t slot = static_cast<std::size_t>(column - 1);
+        if (toggle && column == 1) {
+            indices[slot] = columns.toggle_column.index();
+            g_value_init(&values[slot], G_TYPE_BOOLEAN);
+        } else {
+            indices[slot] = columns.text_columns[slot]->index();
+            g_value_init(&values[slot], G_TYPE_STRING);
+        }
+    }
+
+    // Whole rows only: trailing values that do not fill a row are left out.
+    const std::size_t rows = options.rows.size() / static_cast<std::size_t>(count);
+    bool radio_taken = false;
+    int active_row = -1;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const Glib::ustring* value = &options.rows[row * static_cast<std::size_t>(count)];
+        for (int column = 1; column <= count; ++column, ++value) {
+            GValue& slot = values[static_cast<std::size_t>(column - 1)];
+            if (toggle && column == 1) {
+                bool active = is_active_value(*value);
+                if (model.radio) {
+                    active = active && !radio_taken;
+                    if (active) {
+                        radio_taken = true;
+                        active_row = static_cast<int>(row);
+                    }
+                }
+                g_value_set_boolean(&slot, active);
+            } else {
+                // The store copies the text; the value need not.
+                g_value_set_static_string(&slot, value->c_str());
+            }
+        }
+        // One insertion with all values, and no view attached yet: the fast way to fill a store.
+        gtk_list_store_insert_with_valuesv(model.store->gobj(), nullptr, -1, indices.data(), values.data(),
+                                           static_cast<gint>(model_columns));
+    }
+    for (GValue& value : values)
+        g_value_unset(&value);
+
+    model.row_count = static_cast<int>(rows);
+    if (active_row >= 0) {
+        Gtk::TreePath path;
+        path.push_back(active_row);
+        model.active_radio_row = model.store->get_iter(path);
+    }
+    return model;
+}
+
+void on_row_toggled(ListModel& model, const ListModelColumns& columns, const Glib::ustring& path)
+{
+    // A row of a list is a plain row number; GTK's own parser warns about, or bends, anything else.
+    const std::string& digits = path.raw();
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return;
+    const Gtk::TreeModel::iterator iter = model.store->get_iter(path);
+    if (!iter)
+        return;
+    Gtk::TreeModel::Row row = *iter;
+    const bool active = row[columns.toggle_column];
+    if (!model.radio) {
+        row[columns.toggle_column] = !active;
+        return;
+    }
+    // At most one row is active, so resetting the remembered row resets every row.
+    if (model.active_radio_row && model.active_radio_row != iter)
+        (*model.active_radio_row)[columns.toggle_column] = false;
+    if (!active)
+        row[columns.toggle_column] = true;
+    model.active_radio_row = iter;
+}
+
+std::string format_row_output(const Gtk::TreeModel::Row& row, const ListModelColumns& columns,
+                              const DialogOptions& options)
+{
+    const int printed = printed_column(options);
+    std::vector<std::string> taken;
+    for (std::size_t i = 0; i < columns.text_columns.size(); ++i) {
+        const auto& column = columns.text_columns[i];
+        if (column && (printed == 0 || printed == static_cast<int>(i) + 1))
+            taken.push_back(row.get_value(*column).raw());
+    }
+    return join_with_separator(taken, options.separator);
+}
+
+ListWidgets build_list_dialog(Gtk::Dialog& dialog, ListModel& model, const ListModelColumns& columns,
+                              const DialogOptions& options)
+{
+    ListWidgets widgets{.model = &model, .columns = &columns, .options = &options};
+    setup_window(dialog, options, "Select items from the list");
+    if (options.width <= 0 && options.height <= 0)
+        dialog.set_default_size(400, 300);
+    Gtk::Box& content = *dialog.get_content_area();
+    content.set_spacing(12);
+    content.set_border_width(12);
+    widgets.label = add_text_label(options, content);
+
+    auto* view = Gtk::manage(new Gtk::TreeView(model.store));
+    widgets.view = view;
+    view->set_headers_visible(!options.hide_header);
+    const bool toggle = is_toggle_list(options);
+    for (int column = 1; column <= column_count(options); ++column) {
+        Gtk::TreeViewColumn* view_column = nullptr;
+        if (toggle && column == 1) {
+            view_column = make_toggle_column(model, columns, options);
+        } else {
+            const auto& model_column = *columns.text_columns[static_cast<std::size_t>(column - 1)];
+            view_column = Gtk::manage(new Gtk::TreeViewColumn(
+                displayable(options.columns[static_cast<std::size_t>(column - 1)]), model_column));
+            view_column->set_resizable(true);
+            if (!column_is_valid_text(options, column, static_cast<std::size_t>(model.row_count)))
+                show_invalid_text_replaced(*view_column, model_column);
+        }
+        view_column->set_visible(!is_hidden(options, column));
+        view->append_column(*view_column);
+    }
+    view->set_search_column(search_column_index(columns, options));
+    view->get_selection()->set_mode(options.multiple && !toggle ? Gtk::SELECTION_MULTIPLE
+                                                                 : Gtk::SELECTION_SINGLE);
+    view->signal_row_activated().connect(
+        [&dialog](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { dialog.response(Gtk::RESPONSE_OK); });
+
+    auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
+    widgets.scroller = scroller;
+    scroller->set_shadow_type(Gtk::SHADOW_IN);
+    scroller->add(*view);
+    content.pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET, 0);
+
+    // Measured in place, so that the cells and headers have the style they are shown with.
+    if (model.row_count > fixed_geometry_rows)
+        fix_list_geometry(*view, ListValues{.values = &options.rows,
+                                            .columns = column_count(options),
+                                            .rows = model.row_count,
+                                            .first_text_column = toggle ? 2 : 1});
+
+    dialog.add_button(button_label(options.cancel_label, "_Cancel"), Gtk::RESPONSE_CANCEL);
+    dialog.add_button(button_label(options.ok_label, "_OK"), Gtk::RESPONSE_OK);
+    dialog.set_default_response(Gtk::RESPONSE_OK);
+    return widgets;
+}
+
+DialogResult list_result(const ListWidgets& widgets, int response)
+{
+    const ExitStatus status = status_for_response(response);
+    if (status != ExitStatus::Ok)
+        return DialogResult{status};
+    const ListModelColumns& columns = *widgets.columns;
+    const DialogOptions& options = *widgets.options;
+    const Glib::RefPtr<Gtk::ListStore>& store = widgets.model->store;
+    std::vector<std::string> picked;
+    if (is_toggle_list(options)) {
+        for (const Gtk::TreeModel::Row& row : store->children()) {
+            if (row.get_value(columns.toggle_column))
+                picked.push_back(format_row_output(row, columns, options));
+        }
+    } else {
+        for (const Gtk::TreeModel::Path& path : widgets.view->get_selection()->get_selected_rows())
+            picked.push_back(format_row_output(*store->get_iter(path), columns, options));
+    }
+    return DialogResult{ExitStatus::Ok, join_with_separator(picked, options.separator)};
+}
+
+ExitStatus run_list_dialog(const DialogOptions& options)
+{
+    if (const std::optional<std::string> fault = list_column_fault(options)) {
+        std::fprintf(stderr, "QOR-dialogs: %s\n", fault->c_str());
+        return ExitStatus::Error;
+    }
+    // Declared in this order so that they die in the reverse: the dialog with its view first, then the
+    // store, then the model columns.
+    const ListModelColumns columns(options);
+    ListModel model = build_list_model(columns, options);
+    Gtk::Dialog dialog;
+    const ListWidgets widgets = build_list_dialog(dialog, model, columns, options);
+    return print_answer(list_result(widgets, show_and_run(dialog, options)));
+}
+
+}  // namespace qor

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "cli/dialog_options.h"
+#include "dialogs/frame.h"
+
+#include <glibmm/refptr.h>
+#include <glibmm/ustring.h>
+#include <gtkmm/liststore.h>
+#include <gtkmm/treeiter.h>
+#include <gtkmm/treemodelcolumn.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Gtk {
+class Dialog;
+class Label;
+class ScrolledWindow;
+class TreeView;
+}  // namespace Gtk
+
+namespace qor {
+
+// Check and radio lists put a toggle into column 1; with both flags the list is a radio list.
+bool is_toggle_list(const DialogOptions& options);
+
+// The message, without the program prefix, when the columns cannot make a list; nothing when they can.
+std::optional<std::string> list_column_fault(const DialogOptions& options);
+
+// The column whose values a picked row prints, 0 meaning every text column. A toggle list prints its first
+// text column unless the script named a column: column 1 is the toggle, which is never printed.
+int printed_column(const DialogOptions& options);
+
+// Model columns by column number: text_columns[k - 1] belongs to column k and is null for a toggle column.
+// The text columns come first in the record, so the toggle's model index is the number of text columns.
+struct ListModelColumns {
+    explicit ListModelColumns(const DialogOptions& options);
+    ListModelColumns(const ListModelColumns&) = delete;
+    ListModelColumns& operator=(const ListModelColumns&) = delete;
+
+    std::vector<std::unique_ptr<Gtk::TreeModelColumn<Glib::ustring>>> text_columns{};
+    Gtk::TreeModelColumn<bool> toggle_column{};
+    Gtk::TreeModelColumnRecord record{};
+};
+
+struct ListModel {
+    Glib::RefPtr<Gtk::ListStore> store{};
+    int row_count = 0;
+    bool radio = false;
+    // The one active row of a radio list, so that picking another row resets one row instead of all of them.
+    Gtk::TreeIter active_radio_row{};
+};
+
+// The store, filled a whole row of values at a time; values that do not make a whole row are left out.
+ListModel build_list_model(const ListModelColumns& columns, const DialogOptions& options);
+
+// The handler of the toggle renderer: a check box flips, a radio button becomes the only active one.
+// A path that names no row changes nothing.
+void on_row_toggled(ListModel& model, const ListModelColumns& columns, const Glib::ustring& path);
+
+// The printed text of one picked row: the printed column, or every text column joined by the separator.
+std::string format_row_output(const Gtk::TreeModel::Row& row, const ListModelColumns& columns,
+                              const DialogOptions& options);
+
+// Above this many rows the view gets one row height and column widths measured up front, so that it does not
+// measure every row in the background once it is shown.
+constexpr int fixed_geometry_rows = 2000;
+
+struct ListWidgets {
+    Gtk::Label* label = nullptr;
+    Gtk::ScrolledWindow* scroller = nullptr;
+    Gtk::TreeView* view = nullptr;
+    const ListModel* model = nullptr;
+    const ListModelColumns* columns = nullptr;
+    const DialogOptions* options = nullptr;
+};
+
+// The model and the columns must outlive the dialog: the view and its handlers use them.
+ListWidgets build_list_dialog(Gtk::Dialog& dialog, ListModel& model, const ListModelColumns& columns,
+                              const DialogOptions& options);
+
+DialogResult list_result(const ListWidgets& widgets, int response);
+
+ExitStatus run_list_dialog(const DialogOptions& options);
+
+}  // namespace qor

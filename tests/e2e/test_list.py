@@ -1,0 +1,258 @@
+#!/usr/bin/python3
+"""List dialogs: plain, check and radio lists, picked and ended the ways a person does it."""
+
+import os
+import subprocess
+import time
+
+from Xlib import X, display
+
+from xsession import PROGRAM, X11TestCase, main
+
+FRUIT = ["--list", "--column", "Fruit", "apple", "pear", "plum"]
+CHECK = ["--list", "--checklist", "--column", "Pick", "--column", "Item"]
+
+# Without headers and without a label the first row starts right inside the list's frame: the content
+# area's border of 12 pixels and the frame's line. Points well inside the first row of the first column.
+FIRST_ROW_Y = 23
+TOGGLE_X = 23
+TEXT_X = 60
+
+
+class Picking(X11TestCase):
+    def pick(self, args, keys, status=0, out=b""):
+        run = self.run_program(*args)
+        window = run.window()
+        self.assertEqual(self.server.title(window), "Select items from the list")
+        self.server.focus(window)
+        for key in keys:
+            self.server.key(key, pause=0.1)
+        self.assertEnds(run, status, out)
+
+    def test_keys_pick_a_row(self):
+        cases = [
+            ("focus selects the first row", FRUIT, ["alt+o"], b"apple\n"),
+            ("down, then OK", FRUIT, ["Down", "alt+o"], b"pear\n"),
+            ("Enter on a row accepts it", FRUIT, ["Down", "Down", "Return"], b"plum\n"),
+            ("typing finds a row", FRUIT, ["p", "l", "Return"], b"plum\n"),
+            ("OK with its own label", FRUIT + ["--ok-label", "_Take"], ["End", "alt+t"], b"plum\n"),
+            ("second column printed", ["--list", "--column", "A", "--column", "B", "--print-column", "2",
+                                       "a", "1", "b", "2"], ["Down", "alt+o"], b"2\n"),
+            ("ALL", ["--list", "--column", "A", "--column", "B", "--print-column", "ALL", "a", "1", "b", "2"],
+             ["Down", "alt+o"], b"b|2\n"),
+        ]
+        for name, args, keys, out in cases:
+            with self.subTest(name):
+                self.pick(args, keys, 0, out)
+
+    def test_bytes_that_are_not_utf8_come_back_whole(self):
+        # A file name in another encoding: shown with a replacement character, answered byte for byte, and
+        # nothing on standard error.
+        self.pick(["--list", "--column", b"Na\xefme", b"caf\xe9", "tea"], ["alt+o"], 0, b"caf\xe9\n")
+
+    def test_multiple_rows(self):
+        xyz = ["--list", "--multiple", "--column", "Letter", "x", "y", "z"]
+        cases = [
+            ("all", xyz, ["ctrl+a", "alt+o"], b"x|y|z\n"),
+            ("all, own separator", xyz + ["--separator", ","], ["ctrl+a", "alt+o"], b"x,y,z\n"),
+            ("the last two", xyz, ["End", "shift+Up", "alt+o"], b"y|z\n"),
+            ("nothing selected: an empty line", xyz, ["alt+o"], b"\n"),
+            ("no such column: one empty text per row", xyz + ["--print-column", "2"], ["End", "shift+Up", "alt+o"],
+             b"|\n"),
+        ]
+        for name, args, keys, out in cases:
+            with self.subTest(name):
+                self.pick(args, keys, 0, out)
+
+    def test_toggle_lists(self):
+        fruit = ["TRUE", "apple", "FALSE", "pear", "1", "plum"]
+        cases = [
+            ("ticked from the values; the first text column by default", CHECK + fruit, ["alt+o"],
+             b"apple|plum\n"),
+            ("column 2 named", CHECK + ["--print-column", "2"] + fruit, ["alt+o"], b"apple|plum\n"),
+            ("the toggle column named: empty texts", CHECK + ["--print-column", "1"] + fruit, ["alt+o"], b"|\n"),
+            ("space ticks the cursor row", CHECK + ["FALSE", "apple", "FALSE", "pear"], ["Down", "space", "alt+o"],
+             b"pear\n"),
+            ("space unticks it", CHECK + fruit, ["space", "alt+o"], b"plum\n"),
+            ("nothing ticked: an empty line", CHECK + ["FALSE", "apple", "no", "pear"], ["alt+o"], b"\n"),
+            ("--multiple changes nothing", CHECK + ["--multiple"] + fruit, ["ctrl+a", "alt+o"], b"apple|plum\n"),
+            ("a radio list starts with its first active row",
+             ["--list", "--radiolist", "--column", "Pick", "--column", "Item", "TRUE", "a", "TRUE", "b"],
+             ["alt+o"], b"a\n"),
+            ("space moves the radio",
+             ["--list", "--radiolist", "--column", "Pick", "--column", "Item", "TRUE", "a", "TRUE", "b", "x", "c"],
+             ["End", "space", "alt+o"], b"c\n"),
+            ("space on the active radio keeps it",
+             ["--list", "--radiolist", "--column", "Pick", "--column", "Item", "TRUE", "a", "FALSE", "b"],
+             ["space", "alt+o"], b"a\n"),
+        ]
+        for name, args, keys, out in cases:
+            with self.subTest(name):
+                self.pick(args, keys, 0, out)
+
+    def test_clicks(self):
+        bare = ["--hide-header"]
+        cases = [
+            ("a click ticks a box", CHECK + bare + ["FALSE", "apple", "FALSE", "pear"], [(TOGGLE_X, 1)],
+             b"apple\n"),
+            ("a second click, later, unticks it", CHECK + bare + ["FALSE", "apple", "TRUE", "pear"],
+             [(TOGGLE_X, 1), (TOGGLE_X, 1)], b"pear\n"),
+            ("a click on a radio button",
+             ["--list", "--radiolist", "--column", "P", "--column", "I"] + bare + ["FALSE", "a", "TRUE", "b"],
+             [(TOGGLE_X, 1)], b"a\n"),
+            ("a click on the text ticks nothing", CHECK + bare + ["FALSE", "apple", "TRUE", "pear"],
+             [(TEXT_X, 1)], b"pear\n"),
+        ]
+        for name, args, clicks, out in cases:
+            with self.subTest(name):
+                run = self.run_program(*args)
+                window = run.window()
+                self.server.focus(window)
+                for x, _ in clicks:
+                    self.server.click(window, x, FIRST_ROW_Y)
+                    time.sleep(0.5)  # apart, so that GTK does not see a double click
+                self.server.key("alt+o")
+                self.assertEnds(run, 0, out)
+
+    def test_double_click_accepts(self):
+        cases = [
+            ("plain list prints the clicked row", ["--list", "--multiple", "--hide-header", "--column", "I",
+                                                   "x", "y", "z"], b"x\n"),
+            ("check list prints the ticked rows", CHECK + ["--hide-header", "FALSE", "apple", "TRUE", "pear"],
+             b"pear\n"),
+        ]
+        for name, args, out in cases:
+            with self.subTest(name):
+                run = self.run_program(*args)
+                window = run.window()
+                self.server.focus(window)
+                self.server.click(window, TEXT_X, FIRST_ROW_Y)
+                self.server.click(window, TEXT_X, FIRST_ROW_Y)
+                self.assertEnds(run, 0, out)
+
+
+class Declining(X11TestCase):
+    def test_cancel_and_close_print_nothing(self):
+        for how in ("Escape", "alt+c", "close"):
+            with self.subTest(how):
+                run = self.run_program(*CHECK, "TRUE", "apple")
+                window = run.window()
+                if how == "close":
+                    self.server.close(window)
+                else:
+                    self.server.focus(window)
+                    self.server.key(how)
+                self.assertEnds(run, 1)
+
+    def test_timeout(self):
+        run = self.run_program(*FRUIT, "--timeout", "1")
+        run.window()
+        self.assertEnds(run, 5, timeout=6)
+        elapsed = time.monotonic() - run.started
+        # Whole-second timers fire anywhere in [0.75, 1.75] s after arming; start-up comes on top.
+        self.assertGreater(elapsed, 0.7)
+        self.assertLess(elapsed, 5.0)
+
+
+class ColumnErrors(X11TestCase):
+    def test_unusable_columns_fail_before_any_window(self):
+        cases = [
+            (["--list", "a", "b"], b"QOR-dialogs: --list requires --column\n"),
+            (["--list", "--checklist", "TRUE", "a"], b"QOR-dialogs: --list requires --column\n"),
+            (["--list", "--checklist", "--column", "Pick", "TRUE", "a"],
+             b"QOR-dialogs: --checklist/--radiolist need a toggle column followed by at least one more\n"),
+            (["--list", "--radiolist", "--column", "Pick"],
+             b"QOR-dialogs: --checklist/--radiolist need a toggle column followed by at least one more\n"),
+        ]
+        watcher = display.Display(self.server.name)
+        self.addCleanup(watcher.close)
+        watcher.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        watcher.sync()
+        for args, err in cases:
+            with self.subTest(args=args):
+                self.assertEnds(self.run_program(*args), 255, b"", err)
+                watcher.sync()
+                mapped = []
+                while watcher.pending_events():
+                    event = watcher.next_event()
+                    if event.type == X.MapNotify:
+                        mapped.append(event.window.id)
+                self.assertEqual(mapped, [])
+
+
+def child_of(parent_pid, name, timeout=10.0):
+    """The pid of the process called `name` whose parent is parent_pid, once it exists."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            comm = stat[stat.index("(") + 1:stat.rindex(")")]
+            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+            if ppid == parent_pid and comm == name[:15]:
+                return int(entry)
+        time.sleep(0.02)
+    raise AssertionError(f"{name} was not started")
+
+
+class InPipeline:
+    """The dialog process inside a shell pipeline, as XServer.wait_window wants a process."""
+
+    def __init__(self, pid, shell):
+        self.pid = pid
+        self.shell = shell
+
+    def poll(self):
+        return self.shell.poll()
+
+
+class Scale(X11TestCase):
+    ROWS = 60000  # about the most rows of two short columns the arguments hold under the default stack limit
+
+    def run_keys(self, args, keys, out):
+        run = self.run_program(*args)
+        window = run.window(timeout=30)
+        self.server.focus(window)
+        for key in keys:
+            self.server.key(key, pause=0.1)
+        self.assertEnds(run, 0, out, timeout=30)
+
+    def test_a_long_list_opens_scrolls_and_answers(self):
+        plain = ["--list", "--column", "Name"] + [f"r{i}" for i in range(2 * self.ROWS)]
+        check = CHECK + [v for i in range(self.ROWS) for v in ("FALSE", f"r{i}")]
+        last = f"r{self.ROWS - 1}\n".encode()
+        cases = [
+            ("the last row", plain, ["End", "alt+o"], f"r{2 * self.ROWS - 1}\n".encode()),
+            ("typing finds a row deep in the list", plain, list("r59999") + ["Return"], b"r59999\n"),
+            ("space ticks the last row", check, ["End", "space", "alt+o"], last),
+        ]
+        for name, args, keys, out in cases:
+            with self.subTest(name):
+                self.run_keys(args, keys, out)
+
+    def test_the_answer_reaches_a_pipe_whole(self):
+        # Far more than a pipe holds, written to a shell pipeline: all of it must get through and be
+        # flushed before the program ends.
+        rows = 20000
+        values = [v for i in range(rows) for v in ("TRUE", f"item-{i}")]
+        environment = dict(os.environ, DISPLAY=self.server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+        shell = subprocess.Popen(["/bin/sh", "-c", '"$0" "$@" | cat; echo "$?" >&2', PROGRAM] + CHECK + values,
+                                 env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        self.addCleanup(shell.kill)
+        dialog = InPipeline(child_of(shell.pid, os.path.basename(PROGRAM)), shell)
+        window = self.server.wait_window(dialog, timeout=30)
+        self.server.focus(window)
+        self.server.key("alt+o")
+        out, err = shell.communicate(timeout=30)
+        self.assertEqual(out, "|".join(f"item-{i}" for i in range(rows)).encode() + b"\n")
+        self.assertEqual((shell.returncode, err), (0, b"0\n"))
+
+
+if __name__ == "__main__":
+    main()

@@ -114,36 +114,51 @@ void set_percentage(Gtk::ProgressBar& bar, int percent)
     bar.set_text(percentage_text(clamped));
 }
 
+ProgressCommand classify_progress_line(std::string_view text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
+        text.remove_suffix(1);
+    if (text.empty())
+        return {};
+    if (text.front() == '#') {
+        text.remove_prefix(1);
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+        return ProgressCommand{ProgressCommand::Kind::Label, text};
+    }
+    if (!is_digit_line(text))
+        return {};
+    return ProgressCommand{ProgressCommand::Kind::Percentage, {}, digits_value(text)};
+}
+
 void ProgressHandles::handle_progress_line(const std::string* line)
 {
     if (line == nullptr) {
         finish_progress();
         return;
     }
-    std::string_view text(*line);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
-        text.remove_suffix(1);
-    if (text.empty())
+    const ProgressCommand command = classify_progress_line(*line);
+    switch (command.kind) {
+    case ProgressCommand::Kind::Ignore:
         return;
-    if (text.front() == '#') {
+    case ProgressCommand::Kind::Label: {
         if (label == nullptr)
             return;
-        text.remove_prefix(1);
-        while (!text.empty() && text.front() == ' ')
-            text.remove_prefix(1);
-        const Glib::ustring shown = label_text(text);
+        const Glib::ustring shown = label_text(command.label);
         if (!no_markup && is_valid_markup(shown))
             label->set_markup(shown);
         else
             label->set_text(shown);
         return;
     }
-    if (!is_digit_line(text) || pulsate)
+    case ProgressCommand::Kind::Percentage:
+        if (pulsate)
+            return;
+        set_percentage(*bar, command.percentage);
+        if (command.percentage >= 100)
+            finish_progress();
         return;
-    const int value = digits_value(text);
-    set_percentage(*bar, value);
-    if (value >= 100)
-        finish_progress();
+    }
 }
 
 void ProgressHandles::finish_progress()

@@ -8,6 +8,7 @@
 #include <sigc++/connection.h>
 
 #include <string>
+#include <string_view>
 
 namespace Gtk {
 class Button;
@@ -33,6 +34,19 @@ private:
     guint ticks_after_ = 0;   // tick ids above this ...
     guint ticks_before_ = 0;  // ... and below this may be the bar's own
 };
+
+// What one input line asks of the dialog.
+struct ProgressCommand {
+    enum class Kind { Ignore, Label, Percentage };
+    Kind kind = Kind::Ignore;
+    std::string_view label{};  // the new label text, still escaped and unchecked, for Label
+    int percentage = 0;        // 0 or more, for Percentage; a value too large for an int is INT_MAX
+    bool operator==(const ProgressCommand&) const = default;
+};
+
+// Trailing blanks and carriage returns go; "#" starts a label line (blanks after it are skipped); a line of
+// ASCII digits only is a percentage; anything else is ignored.
+ProgressCommand classify_progress_line(std::string_view line);
 
 // The widgets that the input lines act on, and the options that decide how.
 struct ProgressHandles {

@@ -19,9 +19,8 @@ void spawn_stdin_reader(LineChannel& channel)
 void read_stdin_lines(LineChannel* channel)
 {
     pthread_setname_np(pthread_self(), "qor-stdin");
-    std::string pending;
-    std::string line;
-    std::size_t searched = 0;  // the bytes of pending before this hold no newline
+    LineSplitter splitter;
+    const auto queue = [channel](const std::string& line) { return channel->push_line(line); };
     char buffer[4096];
     for (;;) {
         const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -31,19 +30,10 @@ void read_stdin_lines(LineChannel* channel)
             continue;
         if (got <= 0)
             break;
-        pending.append(buffer, static_cast<std::size_t>(got));
-        std::size_t start = 0;
-        for (std::size_t newline; (newline = pending.find('\n', searched)) != std::string::npos;) {
-            line.assign(pending, start, newline - start);
-            if (!channel->push_line(line))
-                return;
-            start = newline + 1;
-            searched = start;
-        }
-        pending.erase(0, start);
-        searched = pending.size();
+        if (!splitter.feed(std::string_view(buffer, static_cast<std::size_t>(got)), queue))
+            return;
     }
-    if (!pending.empty() && !channel->push_line(pending))
+    if (!splitter.finish(queue))
         return;
     channel->end_input();
 }

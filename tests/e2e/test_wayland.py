@@ -22,6 +22,29 @@ class WaylandDialogs(WaylandTestCase):
         self.assertTimesOutMapped("--entry", "--text", "Name:", "--entry-text", "guest", title="Add a new entry")
         self.assertTimesOutMapped("--scale", "--value", "30", title="Select a value")
 
+    def test_progress_maps_and_times_out(self):
+        # Input left open: the dialog is still running when the timeout ends it.
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, write_end)
+        with os.fdopen(read_end, "rb") as stdin:
+            self.assertTimesOutMapped("--progress", "--text", "Working", title="Progress", stdin=stdin)
+
+    def test_progress_fed_through_a_pipe_closes_itself(self):
+        feeder = subprocess.Popen(["sh", "-c", "for i in 10 40 '# nearly' 90; do echo \"$i\"; sleep 0.1; done"],
+                                  stdout=subprocess.PIPE)
+        status, out, trace = self.run_dialog("--progress", "--text", "Copying", "--auto-close", stdin=feeder.stdout)
+        feeder.wait()
+        self.assertEqual((status, out), (0, b""))
+        self.assertTrue(trace.mapped_toplevel())
+        self.assertEqual(trace.unexpected_stderr(), [])
+
+    def test_large_list_maps_and_times_out(self):
+        rows = [value for i in range(3000) for value in (f"row {i}", f"{i * 7}")]
+        self.assertTimesOutMapped("--list", "--column", "Name", "--column", "Size", *rows,
+                                  title="Select items from the list")
+        self.assertTimesOutMapped("--list", "--checklist", "--column", "Pick", "--column", "Name",
+                                  *[v for i in range(3000) for v in ("TRUE" if i % 2 else "FALSE", f"row {i}")])
+
     def test_file_chooser_on_a_folder_maps_and_times_out(self):
         folder = tempfile.mkdtemp(prefix="qor-wayland-files-")
         self.addCleanup(shutil.rmtree, folder)

@@ -112,9 +112,10 @@ class WaylandTestCase(unittest.TestCase):
         cls.weston.stop()
 
     def run_dialog(self, *args, stdin=b"", timeout=15, env=None, cwd=None):
-        """(status, stdout, Trace) of one run that must end by itself."""
-        process = subprocess.run([PROGRAM] + list(args), input=stdin, capture_output=True, timeout=timeout,
-                                 env=self.weston.environment(env), cwd=cwd)
+        """(status, stdout, Trace) of one run that must end by itself; stdin is bytes or a file."""
+        data = stdin if isinstance(stdin, bytes) else None
+        process = subprocess.run([PROGRAM] + list(args), input=data, stdin=None if data is not None else stdin,
+                                 capture_output=True, timeout=timeout, env=self.weston.environment(env), cwd=cwd)
         return process.returncode, process.stdout, Trace(process.stderr)
 
     def assertTimesOutMapped(self, *args, title=None, **kwargs):

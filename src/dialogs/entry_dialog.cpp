@@ -31,9 +31,10 @@ EntryWidgets build_entry_dialog(Gtk::Dialog& dialog, const DialogOptions& option
     Gtk::Box& content = *dialog.get_content_area();
     content.set_spacing(12);
     content.set_border_width(12);
-    add_text_label(options, content);
+    Gtk::Label* label = add_text_label(options, content);
 
     auto* entry = Gtk::manage(new Gtk::Entry());
+    name_after_label(*entry, label);
     entry->set_text(valid_text(options.entry_text));
     entry->set_visibility(!options.hide_text);
     entry->set_activates_default(true);

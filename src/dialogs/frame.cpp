@@ -1,5 +1,6 @@
 #include "dialogs/frame.h"
 
+#include <atkmm/object.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/container.h>
@@ -92,6 +93,17 @@ Gtk::Label* add_text_label(const DialogOptions& options, Gtk::Box& content_area)
     label->set_selectable(false);
     content_area.pack_start(*label, Gtk::PACK_SHRINK, 0);
     return label;
+}
+
+void name_after_label(Gtk::Widget& widget, Gtk::Label* label)
+{
+    if (label == nullptr)
+        return;
+    // NOTE: GTK 3 does not derive an accessible name from the label relation, so the name is set as well.
+    if (label->get_mnemonic_widget() != &widget)
+        label->set_mnemonic_widget(widget);
+    if (const Glib::RefPtr<Atk::Object> accessible = widget.get_accessible())
+        accessible->set_name(label->get_text());
 }
 
 void disable_label_wrap(Gtk::Container& container)

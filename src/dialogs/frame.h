@@ -13,6 +13,7 @@ class Box;
 class Container;
 class Dialog;
 class Label;
+class Widget;
 class Window;
 }  // namespace Gtk
 
@@ -36,6 +37,11 @@ bool is_valid_markup(const Glib::ustring& text);
 
 // Null, and nothing added, when --text is empty.
 Gtk::Label* add_text_label(const DialogOptions& options, Gtk::Box& content_area);
+
+// Lets a screen reader announce the widget by the --text label above it: the label is related to the widget
+// and its text becomes the widget's accessible name. Call again when the label's text changes. Does nothing
+// without a label.
+void name_after_label(Gtk::Widget& widget, Gtk::Label* label);
 
 void disable_label_wrap(Gtk::Container& container);
 void arm_timeout(Gtk::Dialog& dialog, const DialogOptions& options);

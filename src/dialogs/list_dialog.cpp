@@ -247,6 +247,7 @@ ListWidgets build_list_dialog(Gtk::Dialog& dialog, ListModel& model, const ListM
 
     auto* view = Gtk::manage(new Gtk::TreeView(model.store));
     widgets.view = view;
+    name_after_label(*view, widgets.label);
     view->set_headers_visible(!options.hide_header);
     const bool toggle = is_toggle_list(options);
     for (int column = 1; column <= column_count(options); ++column) {

@@ -53,7 +53,7 @@ ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& option
     Gtk::Box& content = *dialog.get_content_area();
     content.set_spacing(12);
     content.set_border_width(12);
-    add_text_label(options, content);
+    Gtk::Label* label = add_text_label(options, content);
 
     auto* scale = Gtk::manage(new Gtk::Scale(Gtk::ORIENTATION_HORIZONTAL));
     scale->set_range(options.min_value, options.max_value);
@@ -61,6 +61,7 @@ ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& option
     const double largest = std::numeric_limits<double>::max();
     scale->set_increments(options.step, std::clamp(options.step * 10, -largest, largest));
     scale->set_digits(0);
+    name_after_label(*scale, label);
     scale->set_value(options.value);
     content.pack_start(*scale, Gtk::PACK_SHRINK, 0);
 

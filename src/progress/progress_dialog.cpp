@@ -149,6 +149,7 @@ void ProgressHandles::handle_progress_line(const std::string* line)
             label->set_markup(shown);
         else
             label->set_text(shown);
+        name_after_label(*bar, label);
         return;
     }
     case ProgressCommand::Kind::Percentage:
@@ -197,6 +198,7 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
     content.set_border_width(12);
     handles.label = add_text_label(options, content);
     handles.bar = Gtk::manage(new PulseBar());
+    name_after_label(*handles.bar, handles.label);
     content.pack_start(*handles.bar, Gtk::PACK_SHRINK, 0);
 
     if (!options.no_cancel)

@@ -5,6 +5,7 @@ launcher on it; all of them are stopped afterwards. The tree changes asynchronou
 readers poll it.
 """
 
+import atexit
 import os
 import signal
 import subprocess
@@ -57,28 +58,41 @@ class Node:
         return [node for node in self.walk() if node.role == role]
 
 
-class AccessibilityTestCase(X11TestCase):
+class _AccessibilityBus:
+    """One private session bus with the accessibility bus launcher on it, for the whole test process: the
+    AT-SPI client library binds to the first bus it meets and cannot move to another."""
+
+    address = None
+
     @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.bus_address, cls.bus_pid = _private_bus()
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = cls.bus_address
-        os.environ["DISPLAY"] = cls.server.name
+    def start(cls):
+        if cls.address is not None:
+            return
+        cls.address, cls.bus_pid = _private_bus()
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = cls.address
         cls.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL, start_new_session=True)
-        import pyatspi  # reads the bus address from the environment when first imported
-        cls.pyatspi = pyatspi
+        atexit.register(cls.stop)
 
     @classmethod
-    def tearDownClass(cls):
+    def stop(cls):
         try:
             os.killpg(cls.launcher.pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
         cls.launcher.wait()
         os.kill(cls.bus_pid, signal.SIGTERM)
-        super().tearDownClass()
+
+
+class AccessibilityTestCase(X11TestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        _AccessibilityBus.start()
+        cls.bus_address = _AccessibilityBus.address
+        import pyatspi  # reads the bus address from the environment when first imported
+        cls.pyatspi = pyatspi
 
     def run_accessible(self, *args, **kwargs):
         """A run of the program with its accessibility bridge on."""

@@ -118,6 +118,16 @@ void build_file_selection_dialog(Gtk::FileChooserDialog& dialog, const DialogOpt
     setup_window(dialog, options, options.save ? "Select a file to save" : "Select a file");
     if (options.width <= 0 && options.height <= 0)
         dialog.set_default_size(800, 500);
+    // WORKAROUND: when it is mapped, GTK's file chooser dialog replaces the default size with one of its
+    // own (remembered, or worked out from the font: 1096 by 822 here, more than a small screen holds); the
+    // size asked for is put back at that moment.
+    int width = -1, height = -1;
+    dialog.get_default_size(width, height);
+    dialog.signal_map().connect([&dialog, width, height] {
+        int current_width = 0, current_height = 0;
+        dialog.get_size(current_width, current_height);
+        dialog.resize(width > 0 ? width : current_width, height > 0 ? height : current_height);
+    });
     dialog.add_button(button_label(options.cancel_label, "_Cancel"), Gtk::RESPONSE_CANCEL);
     dialog.add_button(button_label(options.ok_label, options.save ? "_Save" : "_Open"), Gtk::RESPONSE_OK);
     dialog.set_default_response(Gtk::RESPONSE_OK);

@@ -6,6 +6,9 @@
 #include <glibmm/main.h>
 #include <glibmm/variant.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
 #include <gtkmm/filechooserdialog.h>
@@ -128,6 +131,34 @@ TEST(FileSelectionDialog, ActionTitleButtonsAndModeFollowTheFlags)
         Gtk::Widget* ok = dialog->get_widget_for_response(Gtk::RESPONSE_OK);
         ASSERT_NE(ok, nullptr);
         EXPECT_TRUE(ok->has_default());
+    }
+}
+
+TEST(FileSelectionDialog, ShownAtTheSizeAskedForNotTheChoosersOwn)
+{
+    const struct {
+        DialogOptions options;
+        int width;
+        int height;
+    } cases[] = {
+        {{}, 800, 500},
+        {{.width = 640, .height = 400}, 640, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const auto dialog = build(c.options);
+        dialog->show_all();
+        int width = 0, height = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < deadline) {
+            test::drain_main_loop();
+            dialog->get_size(width, height);
+            if (dialog->get_mapped() && width == c.width && height == c.height)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(std::make_pair(width, height), std::make_pair(c.width, c.height));
+        dialog->hide();
     }
 }
 

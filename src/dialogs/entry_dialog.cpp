@@ -40,9 +40,7 @@ EntryWidgets build_entry_dialog(Gtk::Dialog& dialog, const DialogOptions& option
     entry->set_activates_default(true);
     content.pack_start(*entry, Gtk::PACK_SHRINK, 0);
 
-    dialog.add_button(button_label(options.cancel_label, "_Cancel"), Gtk::RESPONSE_CANCEL);
-    dialog.add_button(button_label(options.ok_label, "_OK"), Gtk::RESPONSE_OK);
-    dialog.set_default_response(Gtk::RESPONSE_OK);
+    add_cancel_ok_buttons(dialog, options);
     return EntryWidgets{entry};
 }
 

@@ -128,9 +128,7 @@ void build_file_selection_dialog(Gtk::FileChooserDialog& dialog, const DialogOpt
         dialog.get_size(current_width, current_height);
         dialog.resize(width > 0 ? width : current_width, height > 0 ? height : current_height);
     });
-    dialog.add_button(button_label(options.cancel_label, "_Cancel"), Gtk::RESPONSE_CANCEL);
-    dialog.add_button(button_label(options.ok_label, options.save ? "_Save" : "_Open"), Gtk::RESPONSE_OK);
-    dialog.set_default_response(Gtk::RESPONSE_OK);
+    add_cancel_ok_buttons(dialog, options, options.save ? "_Save" : "_Open");
     dialog.set_select_multiple(options.multiple && !options.save);
     dialog.set_do_overwrite_confirmation(options.confirm_overwrite);
     bool first = true;

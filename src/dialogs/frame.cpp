@@ -133,6 +133,13 @@ Glib::ustring button_label(const Glib::ustring& option_value, const char* defaul
     return option_value.empty() ? Glib::ustring(default_label) : option_value;
 }
 
+void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options, const char* ok_default)
+{
+    dialog.add_button(button_label(options.cancel_label, "_Cancel"), Gtk::RESPONSE_CANCEL);
+    dialog.add_button(button_label(options.ok_label, ok_default), Gtk::RESPONSE_OK);
+    dialog.set_default_response(Gtk::RESPONSE_OK);
+}
+
 int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options)
 {
     arm_timeout(dialog, options);

@@ -49,6 +49,10 @@ void arm_timeout(Gtk::Dialog& dialog, const DialogOptions& options);
 // The option's value when the script gave one, else the dialog's mnemonic default.
 Glib::ustring button_label(const Glib::ustring& option_value, const char* default_label);
 
+// Cancel then OK, with the label rule, and OK as the default response; ok_default names OK's label
+// when --ok-label is empty.
+void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options, const char* ok_default = "_OK");
+
 // The finishing order every dialog shares: timeout, show, present, run. Returns the response id.
 int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options);
 

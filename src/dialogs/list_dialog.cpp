@@ -284,9 +284,7 @@ ListWidgets build_list_dialog(Gtk::Dialog& dialog, ListModel& model, const ListM
                                             .rows = model.row_count,
                                             .first_text_column = toggle ? 2 : 1});
 
-    dialog.add_button(button_label(options.cancel_label, "_Cancel"), Gtk::RESPONSE_CANCEL);
-    dialog.add_button(button_label(options.ok_label, "_OK"), Gtk::RESPONSE_OK);
-    dialog.set_default_response(Gtk::RESPONSE_OK);
+    add_cancel_ok_buttons(dialog, options);
     return widgets;
 }
 

@@ -65,9 +65,7 @@ ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& option
     scale->set_value(options.value);
     content.pack_start(*scale, Gtk::PACK_SHRINK, 0);
 
-    dialog.add_button(button_label(options.cancel_label, "_Cancel"), Gtk::RESPONSE_CANCEL);
-    dialog.add_button(button_label(options.ok_label, "_OK"), Gtk::RESPONSE_OK);
-    dialog.set_default_response(Gtk::RESPONSE_OK);
+    add_cancel_ok_buttons(dialog, options);
     return ScaleWidgets{scale};
 }
 

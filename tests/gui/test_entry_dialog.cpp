@@ -40,11 +40,7 @@ TEST(EntryDialog, FrameLabelAndButtons)
     EXPECT_EQ(label->get_text(), "Name:\nfull");
     EXPECT_EQ(children[1], widgets.entry);
 
-    std::vector<std::pair<Glib::ustring, int>> buttons;
-    for (Gtk::Button* button : find_children<Gtk::Button>(*dialog.get_action_area()))
-        buttons.emplace_back(button->get_label(), dialog.get_response_for_widget(*button));
-    EXPECT_EQ(buttons, (std::vector<std::pair<Glib::ustring, int>>{{"_Cancel", Gtk::RESPONSE_CANCEL},
-                                                                  {"_OK", Gtk::RESPONSE_OK}}));
+    EXPECT_EQ(test::buttons_of(dialog), (test::Buttons{{"_Cancel", Gtk::RESPONSE_CANCEL}, {"_OK", Gtk::RESPONSE_OK}}));
     Gtk::Widget* ok = dialog.get_widget_for_response(Gtk::RESPONSE_OK);
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->has_default());

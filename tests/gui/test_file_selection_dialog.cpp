@@ -28,6 +28,8 @@
 namespace qor {
 namespace {
 
+using test::buttons_of;
+
 namespace fs = std::filesystem;
 using test::find_children;
 using test::WhenDialogRuns;
@@ -50,14 +52,6 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
         g_usleep(5000);
     }
     return true;
-}
-
-std::vector<std::pair<Glib::ustring, int>> buttons_of(Gtk::Dialog& dialog)
-{
-    std::vector<std::pair<Glib::ustring, int>> buttons;
-    for (Gtk::Button* button : find_children<Gtk::Button>(*dialog.get_action_area()))
-        buttons.emplace_back(button->get_label(), dialog.get_response_for_widget(*button));
-    return buttons;
 }
 
 // A real folder tree, removed again after the test.

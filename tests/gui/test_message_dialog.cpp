@@ -12,6 +12,8 @@
 namespace qor {
 namespace {
 
+using test::buttons_of;
+
 using test::find_child;
 using test::find_children;
 using test::WhenDialogRuns;
@@ -28,14 +30,6 @@ BuiltMessage build(const DialogOptions& options)
                                                         Gtk::BUTTONS_NONE, true);
     build_message_dialog(*built.dialog, built.plan, options);
     return built;
-}
-
-std::vector<std::pair<Glib::ustring, int>> buttons_of(Gtk::Dialog& dialog)
-{
-    std::vector<std::pair<Glib::ustring, int>> buttons;
-    for (Gtk::Button* button : find_children<Gtk::Button>(dialog))
-        buttons.emplace_back(button->get_label(), dialog.get_response_for_widget(*button));
-    return buttons;
 }
 
 Gtk::Button* default_button(Gtk::Dialog& dialog)

@@ -28,19 +28,13 @@
 namespace qor {
 namespace {
 
+using test::buttons_of;
+
 using namespace std::chrono_literals;
 using test::drain_main_loop;
 using test::find_child;
 using test::find_children;
 using test::WhenDialogRuns;
-
-std::vector<std::pair<Glib::ustring, int>> buttons_of(Gtk::Dialog& dialog)
-{
-    std::vector<std::pair<Glib::ustring, int>> buttons;
-    for (Gtk::Button* button : find_children<Gtk::Button>(dialog))
-        buttons.emplace_back(button->get_label(), dialog.get_response_for_widget(*button));
-    return buttons;
-}
 
 void run_loop_for(std::chrono::milliseconds span)
 {

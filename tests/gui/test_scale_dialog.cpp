@@ -39,11 +39,7 @@ TEST(ScaleDialog, FrameLabelAndButtons)
     EXPECT_EQ(children[1], widgets.scale);
     EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(widgets.scale->gobj())), GTK_ORIENTATION_HORIZONTAL);
 
-    std::vector<std::pair<Glib::ustring, int>> buttons;
-    for (Gtk::Button* button : find_children<Gtk::Button>(*dialog.get_action_area()))
-        buttons.emplace_back(button->get_label(), dialog.get_response_for_widget(*button));
-    EXPECT_EQ(buttons, (std::vector<std::pair<Glib::ustring, int>>{{"_Cancel", Gtk::RESPONSE_CANCEL},
-                                                                  {"_OK", Gtk::RESPONSE_OK}}));
+    EXPECT_EQ(test::buttons_of(dialog), (test::Buttons{{"_Cancel", Gtk::RESPONSE_CANCEL}, {"_OK", Gtk::RESPONSE_OK}}));
     Gtk::Widget* ok = dialog.get_widget_for_response(Gtk::RESPONSE_OK);
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->has_default());

@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
@@ -50,6 +51,14 @@ bool WhenDialogRuns::expire()
     if (Gtk::Dialog* dialog = shown_dialog())
         dialog->response(Gtk::RESPONSE_DELETE_EVENT);
     return false;
+}
+
+Buttons buttons_of(Gtk::Dialog& dialog)
+{
+    Buttons buttons;
+    for (Gtk::Button* button : find_children<Gtk::Button>(*dialog.get_action_area()))
+        buttons.emplace_back(button->get_label(), dialog.get_response_for_widget(*button));
+    return buttons;
 }
 
 void drain_main_loop()

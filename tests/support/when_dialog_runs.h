@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qor::test {
@@ -53,6 +54,10 @@ T* find_child(Gtk::Widget& widget)
     const std::vector<T*> found = find_children<T>(widget);
     return found.empty() ? nullptr : found.front();
 }
+
+// The dialog's buttons in their order, as label and response id.
+using Buttons = std::vector<std::pair<Glib::ustring, int>>;
+Buttons buttons_of(Gtk::Dialog& dialog);
 
 // Runs the main loop until nothing is pending, so that queued work (resizes, idle handlers) has happened.
 void drain_main_loop();

@@ -160,6 +160,18 @@ ExitStatus run_dialog(const DialogOptions& options)
     return ExitStatus::Error;
 }
 
+std::unique_ptr<Gtk::Main> start_toolkit(char* program_name)
+{
+    // The toolkit keeps its command line for as long as it runs, and the process runs one toolkit.
+    static char* arguments[] = {nullptr, nullptr};
+    static int toolkit_argc = 1;
+    static char** toolkit_argv = arguments;
+    arguments[0] = program_name;
+    if (!gtk_init_check(&toolkit_argc, &toolkit_argv))
+        return nullptr;
+    return std::make_unique<Gtk::Main>(toolkit_argc, toolkit_argv, true);
+}
+
 int run_program(int argc, char** argv)
 {
     const DialogOptions options = parse_command_line(argc, argv);
@@ -172,16 +184,11 @@ int run_program(int argc, char** argv)
 
     ExitStatus status = ExitStatus::Error;
     try {
-        // The toolkit sees the program name alone, so none of the user's arguments can act on it.
-        int toolkit_argc = 1;
-        char* toolkit_arguments[] = {argv[0], nullptr};
-        char** toolkit_argv = toolkit_arguments;
-        // The checking form: gtk_init would exit with status 1 itself, which a script reads as "declined".
-        if (!gtk_init_check(&toolkit_argc, &toolkit_argv)) {
+        const std::unique_ptr<Gtk::Main> toolkit = start_toolkit(argv[0]);
+        if (!toolkit) {
             report_error(display_failure_message());
             return static_cast<int>(ExitStatus::Error);
         }
-        Gtk::Main toolkit(toolkit_argc, toolkit_argv, true);
         apply_appearance();
         status = run_dialog(options);
     } catch (const Glib::Error& error) {

@@ -12,8 +12,6 @@
 #include <gtkmm/main.h>
 #include <gtkmm/settings.h>
 
-#include <gtk/gtk.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -26,12 +24,9 @@ int main(int argc, char** argv)
     qor::install_log_filter();
     Glib::init();
     Gio::init();
-    int toolkit_argc = 1;
-    char* toolkit_arguments[] = {argv[0], nullptr};
-    char** toolkit_argv = toolkit_arguments;
-    if (!gtk_init_check(&toolkit_argc, &toolkit_argv))
+    const std::unique_ptr<Gtk::Main> toolkit = qor::start_toolkit(argv[0]);
+    if (!toolkit)
         return 3;
-    Gtk::Main toolkit(toolkit_argc, toolkit_argv, true);
     const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
     if (std::strcmp(argv[1], "naive") == 0) {
         Gtk::Settings::get_for_screen(screen)->property_gtk_theme_name() = "Adwaita";

@@ -118,13 +118,11 @@ TEST(EntryDialog, EndingsOtherThanOkPrintNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.response);
-        const WhenDialogRuns respond([&](Gtk::Dialog& dialog) { dialog.response(c.response); });
-        ExitStatus status = ExitStatus::Error;
-        const std::string out =
-            test::capture_stdout([&] { status = run_entry_dialog(DialogOptions{.entry_text = "kept"}); });
-        EXPECT_TRUE(respond.acted());
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(out, "");
+        const test::Responded run =
+            test::run_responding(c.response, [] { return run_entry_dialog(DialogOptions{.entry_text = "kept"}); });
+        EXPECT_TRUE(run.acted);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
     }
 }
 

@@ -418,13 +418,11 @@ TEST_F(RunFileSelectionDialog, EndingsOtherThanOkPrintNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.response);
-        const WhenDialogRuns respond([&](Gtk::Dialog& dialog) { dialog.response(c.response); });
-        ExitStatus status = ExitStatus::Error;
-        const std::string out = test::capture_stdout(
-            [&] { status = run_file_selection_dialog(DialogOptions{.filename = path("sub/file.txt")}); });
-        EXPECT_TRUE(respond.acted());
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(out, "");
+        const test::Responded run = test::run_responding(
+            c.response, [&] { return run_file_selection_dialog(DialogOptions{.filename = path("sub/file.txt")}); });
+        EXPECT_TRUE(run.acted);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
     }
 }
 

@@ -637,12 +637,11 @@ TEST(ListDialog, RunPrintsNothingUnlessAccepted)
     for (const int response : std::initializer_list<int>{Gtk::RESPONSE_CANCEL, Gtk::RESPONSE_DELETE_EVENT,
                                                           timeout_response}) {
         SCOPED_TRACE(response);
-        const WhenDialogRuns respond([response](Gtk::Dialog& dialog) { dialog.response(response); });
-        ExitStatus status = ExitStatus::Error;
-        const std::string out =
-            capture_stdout([&] { status = run_list_dialog(check_list_of({"P", "I"}, {"TRUE", "a"})); });
-        EXPECT_EQ(status, status_for_response(response));
-        EXPECT_EQ(out, "");
+        const test::Responded run = test::run_responding(
+            response, [] { return run_list_dialog(check_list_of({"P", "I"}, {"TRUE", "a"})); });
+        EXPECT_TRUE(run.acted);
+        EXPECT_EQ(run.status, status_for_response(response));
+        EXPECT_EQ(run.out, "");
     }
 }
 

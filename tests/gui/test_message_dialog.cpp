@@ -110,13 +110,11 @@ TEST(MessageDialog, RunMapsEachEndingToItsStatus)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.response);
-        const WhenDialogRuns respond([&](Gtk::Dialog& dialog) { dialog.response(c.response); });
-        ExitStatus status = ExitStatus::Error;
-        const std::string out =
-            test::capture_stdout([&] { status = run_message_dialog(DialogOptions{.kind = c.kind, .text = "x"}); });
-        EXPECT_TRUE(respond.acted());
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(out, "");
+        const test::Responded run = test::run_responding(
+            c.response, [&] { return run_message_dialog(DialogOptions{.kind = c.kind, .text = "x"}); });
+        EXPECT_TRUE(run.acted);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
     }
 }
 

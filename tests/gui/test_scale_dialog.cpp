@@ -140,13 +140,11 @@ TEST(ScaleDialog, RunPrintsTheValueOnlyWhenAccepted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.response);
-        const WhenDialogRuns respond([&](Gtk::Dialog& dialog) { dialog.response(c.response); });
-        ExitStatus status = ExitStatus::Error;
-        const std::string out = test::capture_stdout(
-            [&] { status = run_scale_dialog(DialogOptions{.value = 2.7, .min_value = 0, .max_value = 10}); });
-        EXPECT_TRUE(respond.acted());
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(out, c.out);
+        const test::Responded run = test::run_responding(
+            c.response, [] { return run_scale_dialog(DialogOptions{.value = 2.7, .min_value = 0, .max_value = 10}); });
+        EXPECT_TRUE(run.acted);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
     }
 }
 

@@ -76,4 +76,13 @@ std::string capture_stdout(const std::function<void()>& call)
     return ::testing::internal::GetCapturedStdout();
 }
 
+Responded run_responding(int response, const std::function<ExitStatus()>& runner)
+{
+    const WhenDialogRuns respond([response](Gtk::Dialog& dialog) { dialog.response(response); });
+    Responded result;
+    result.out = capture_stdout([&] { result.status = runner(); });
+    result.acted = respond.acted();
+    return result;
+}
+
 }  // namespace qor::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/dialog_options.h"
+
 #include <gtkmm/dialog.h>
 #include <gtkmm/widget.h>
 
@@ -64,6 +66,14 @@ void drain_main_loop();
 
 // The printed answer of a runner, captured around one call.
 std::string capture_stdout(const std::function<void()>& call);
+
+// A runner whose dialog gets `response` as soon as it is shown: whether it was shown, its status, its output.
+struct Responded {
+    bool acted = false;
+    ExitStatus status = ExitStatus::Error;
+    std::string out{};
+};
+Responded run_responding(int response, const std::function<ExitStatus()>& runner);
 
 }  // namespace qor::test
 

@@ -34,8 +34,9 @@ class WaylandDialogs(WaylandTestCase):
                                   stdout=subprocess.PIPE)
         status, out, trace = self.run_dialog("--progress", "--text", "Copying", "--auto-close", stdin=feeder.stdout)
         feeder.wait()
+        # Whether the surface was drawn before the input ended depends on how fast the program starts (under
+        # the sanitizers it may not be); mapping is shown by the case above, the ending here.
         self.assertEqual((status, out), (0, b""))
-        self.assertTrue(trace.mapped_toplevel())
         self.assertEqual(trace.unexpected_stderr(), [])
 
     def test_large_list_maps_and_times_out(self):

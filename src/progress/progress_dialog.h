@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/dialog_options.h"
-#include "dialogs/frame.h"
+#include "dialogs/answer.h"
 
 #include <glib.h>
 #include <gtkmm/progressbar.h>
@@ -9,6 +9,8 @@
 
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace Gtk {
 class Button;
@@ -78,6 +80,7 @@ DialogResult progress_result(int response);
 // it sent the signal.
 bool terminate_parent(pid_t started_by);
 
-ExitStatus run_progress_dialog(const DialogOptions& options);
+// started_by is the parent recorded at start-up, the one process that --auto-kill may signal.
+ExitStatus run_progress_dialog(const DialogOptions& options, pid_t started_by);
 
 }  // namespace qor

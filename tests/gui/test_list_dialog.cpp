@@ -30,20 +30,20 @@ using test::WhenDialogRuns;
 
 using Texts = std::vector<std::string>;
 
-// A list dialog built as run_list_dialog builds it, without running it. The members die in the order the
-// runner's locals do.
+// A list dialog built as run_list_dialog builds it, without running it, with the options it reads.
 struct BuiltList {
     explicit BuiltList(DialogOptions list_options)
-        : options(std::move(list_options)), columns(options), model(build_list_model(columns, options))
+        : options(std::move(list_options)), list(options), dialog(list.dialog()), columns(list.columns()),
+          model(list.model()), widgets(list.widgets())
     {
-        widgets = build_list_dialog(dialog, model, columns, options);
     }
 
     DialogOptions options;
-    ListModelColumns columns;
-    ListModel model;
-    Gtk::Dialog dialog;
-    ListWidgets widgets{};
+    ListDialog list;
+    Gtk::Dialog& dialog;
+    const ListModelColumns& columns;
+    const ListModel& model;
+    const ListWidgets& widgets;
 
     Gtk::TreeView& view() const { return *widgets.view; }
 

@@ -1,4 +1,6 @@
-#include "dialogs/frame.h"
+#include "dialogs/answer.h"
+#include "dialogs/text.h"
+#include "dialogs/window.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/dialog.h>

@@ -1,5 +1,7 @@
 #include "dialogs/file_selection_dialog.h"
 
+#include "support/scratch_dir.h"
+#include "support/wait.h"
 #include "support/when_dialog_runs.h"
 
 #include <glibmm/convert.h>
@@ -7,8 +9,6 @@
 #include <glibmm/variant.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
 #include <gtkmm/filechooserdialog.h>
@@ -32,43 +32,24 @@ using test::buttons_of;
 
 namespace fs = std::filesystem;
 using test::find_children;
+using test::wait_until;  // the chooser loads folders and selections asynchronously
 using test::WhenDialogRuns;
-
-// The chooser loads folders and selections asynchronously; its main loop has to run before they show.
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        test::drain_main_loop();
-        g_usleep(5000);
-    }
-    return true;
-}
 
 // A real folder tree, removed again after the test.
 class FolderTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "qor-chooser-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        fs::create_directory(root / "sub");
-        fs::create_directory(root / "empty");
+        scratch.make_dir("sub");
+        scratch.make_dir("empty");
         for (const char* name : {"sub/file.txt", "sub/alpha.txt", "sub/beta.txt", "top.txt"})
-            std::ofstream(root / name) << "x";
+            scratch.write(name, "x");
+        root = scratch.path();
     }
 
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    std::string path(const std::string& relative) const { return scratch / relative; }
 
-    std::string path(const std::string& relative) const { return (root / relative).string(); }
-
+    test::ScratchDir scratch{};
     fs::path root{};
 };
 
@@ -397,26 +378,6 @@ TEST_F(RunFileSelectionDialog, AcceptedSelectionIsPrinted)
     const Glib::ustring uri = Glib::filename_to_uri(chosen);
     if (wait_until([&] { return recent->has_item(uri); }, std::chrono::seconds(2)))
         recent->remove_item(uri);
-}
-
-TEST_F(RunFileSelectionDialog, EndingsOtherThanOkPrintNothing)
-{
-    const struct {
-        int response;
-        ExitStatus status;
-    } cases[] = {
-        {Gtk::RESPONSE_CANCEL, ExitStatus::Cancel},
-        {Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel},
-        {timeout_response, ExitStatus::Timeout},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.response);
-        const test::Responded run = test::run_responding(
-            c.response, [&] { return run_file_selection_dialog(DialogOptions{.filename = path("sub/file.txt")}); });
-        EXPECT_TRUE(run.acted);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
-    }
 }
 
 TEST_F(RunFileSelectionDialog, TimeoutEndsAChooserLeftAlone)

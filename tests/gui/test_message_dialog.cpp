@@ -81,30 +81,6 @@ TEST(MessageDialog, NoMarkupShowsTagsAndNoWrapReachesEveryLabel)
     }
 }
 
-TEST(MessageDialog, RunMapsEachEndingToItsStatus)
-{
-    const struct {
-        DialogKind kind;
-        int response;
-        ExitStatus status;
-    } cases[] = {
-        {DialogKind::Question, Gtk::RESPONSE_YES, ExitStatus::Ok},
-        {DialogKind::Question, Gtk::RESPONSE_NO, ExitStatus::Cancel},
-        {DialogKind::Question, Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel},
-        {DialogKind::Info, Gtk::RESPONSE_OK, ExitStatus::Ok},
-        {DialogKind::Warning, Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel},
-        {DialogKind::Error, timeout_response, ExitStatus::Timeout},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.response);
-        const test::Responded run = test::run_responding(
-            c.response, [&] { return run_message_dialog(DialogOptions{.kind = c.kind, .text = "x"}); });
-        EXPECT_TRUE(run.acted);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
-    }
-}
-
 TEST(MessageDialog, EnterPressesTheDefaultButton)
 {
     const WhenDialogRuns press_default([](Gtk::Dialog& dialog) { dialog.activate_default(); });

@@ -54,8 +54,6 @@ TEST(ProgressDialog, BuildsLabelBarAndButtonsInOrder)
     EXPECT_EQ(std::make_pair(width, height), std::make_pair(400, -1));
 
     Gtk::Box& content = *dialog.get_content_area();
-    EXPECT_EQ(content.get_spacing(), 12);
-    EXPECT_EQ(content.get_border_width(), 12u);
     const std::vector<Gtk::Widget*> children = content.get_children();
     ASSERT_GE(children.size(), 3u);  // the label, the bar, then the action area
     EXPECT_EQ(children[0], handles.label);

@@ -1,5 +1,7 @@
 #include "driver/toolkit.h"
 
+#include "driver/display_watch.h"
+
 #include <giomm/init.h>
 #include <glib.h>
 #include <glibmm/init.h>
@@ -26,6 +28,7 @@ const char* log_field(const GLogField* fields, gsize n_fields, const char* key)
 // Keeps GTK's informational chatter off the caller's standard error; warnings still pass.
 GLogWriterOutput filter_log(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer user_data)
 {
+    end_run_if_display_lost();
     const char* domain = log_field(fields, n_fields, "GLIB_DOMAIN");
     if (domain != nullptr && std::strcmp(domain, "Gtk") == 0) {
         const bool chatter = (level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0;
@@ -53,9 +56,10 @@ bool is_set(const char* variable)
     return value != nullptr && *value != '\0';
 }
 
-// Without a session bus, the accessibility bridge makes D-Bus autolaunch one, and the accessibility
-// services with it: a wait before the first frame and daemons that outlive the dialog. With no bus there
-// is no screen reader to serve, so the bridge stays off; a bus that exists is used as always.
+// Without a session bus, anything of the toolkit that wants one makes D-Bus autolaunch a bus on the display,
+// with the services it then starts (the accessibility bus, the settings service): a wait before the first
+// frame and daemons that outlive the dialog. With no bus there is no screen reader to serve and no settings
+// service to keep the file chooser's state, so none of that is asked for; a bus that exists is used as always.
 void avoid_bus_autolaunch()
 {
     if (is_set("DBUS_SESSION_BUS_ADDRESS") || is_set("AT_SPI_BUS_ADDRESS"))
@@ -63,6 +67,11 @@ void avoid_bus_autolaunch()
     if (is_socket(std::string(g_get_user_runtime_dir()) + "/bus"))
         return;
     setenv("NO_AT_BRIDGE", "1", 0);
+    // An address that names no bus: connecting fails at once instead of autolaunching one.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // Settings the toolkit writes (the chooser's size and folder) would need the settings service on that
+    // bus, and fail with a warning each time; kept in memory they are simply forgotten.
+    setenv("GSETTINGS_BACKEND", "memory", 0);
 }
 
 }  // namespace
@@ -93,6 +102,7 @@ std::unique_ptr<Gtk::Main> start_toolkit(char* program_name)
     arguments[0] = program_name;
     if (!gtk_init_check(&toolkit_argc, &toolkit_argv))
         return nullptr;
+    watch_display_connection(display_name());
     return std::make_unique<Gtk::Main>(toolkit_argc, toolkit_argv, true);
 }
 

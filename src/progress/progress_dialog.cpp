@@ -214,7 +214,9 @@ DialogResult progress_result(int response)
 
 bool terminate_parent(pid_t started_by)
 {
-    if (started_by <= 1 || getppid() != started_by)
+    // A process that adopted us (a service manager, a subreaper) lives in a session of its own; the script
+    // that started us shares ours.
+    if (started_by <= 1 || getppid() != started_by || getsid(started_by) != getsid(0))
         return false;
     return kill(started_by, SIGTERM) == 0;
 }

@@ -76,8 +76,8 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
 // Only OK accepts; the timeout response times out; anything else (Cancel, closing) declines.
 DialogResult progress_result(int response);
 
-// Sends SIGTERM to started_by if it is still this process's parent; never to process 1. Returns whether
-// it sent the signal.
+// Sends SIGTERM to started_by if it is still this process's parent and in this process's session; never to
+// process 1. Returns whether it sent the signal.
 bool terminate_parent(pid_t started_by);
 
 // started_by is the parent recorded at start-up, the one process that --auto-kill may signal.

@@ -29,7 +29,7 @@ MessagePlan plan_message_dialog(const DialogOptions& options)
         plan.default_title = "Information";
         break;
     }
-    plan.text = unescape_text(options.text);
+    plan.text = unescape_text(displayable_text(options.text.raw()));
     plan.use_markup = shows_as_markup(plan.text, options.no_markup);
     if (options.kind == DialogKind::Question) {
         plan.buttons = {{button_label(options.cancel_label, "_No"), Gtk::RESPONSE_NO},

@@ -77,7 +77,7 @@ Gtk::Label* add_text_label(const DialogOptions& options, Gtk::Box& content_area)
     if (options.text.empty())
         return nullptr;
     auto* label = Gtk::manage(new Gtk::Label());
-    set_label_text(*label, unescape_text(options.text), options.no_markup);
+    set_label_text(*label, unescape_text(displayable_text(options.text.raw())), options.no_markup);
     label->set_xalign(0.0);
     label->set_line_wrap(!options.no_wrap);
     label->set_selectable(false);

@@ -45,7 +45,7 @@ void time_out(Gtk::Dialog& dialog)
 
 void setup_window(Gtk::Window& window, const DialogOptions& options, const char* default_title)
 {
-    window.set_title(options.title.empty() ? Glib::ustring(default_title) : options.title);
+    window.set_title(options.title.empty() ? Glib::ustring(default_title) : displayable_text(options.title.raw()));
     // The toolkit refuses a size below -1 (with a critical, keeping its own) and clamps one above what a
     // native window can be (with a warning): the same window, without the noise on standard error.
     const bool refused = options.width < -1 || options.height < -1;
@@ -65,7 +65,7 @@ Gtk::Label* setup_content_area(Gtk::Dialog& dialog, const DialogOptions& options
 
 Glib::ustring button_label(const Glib::ustring& option_value, const char* default_label)
 {
-    return option_value.empty() ? Glib::ustring(default_label) : option_value;
+    return option_value.empty() ? Glib::ustring(default_label) : displayable_text(option_value.raw());
 }
 
 void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options, const char* ok_default)

@@ -19,7 +19,8 @@ void setup_window(Gtk::Window& window, const DialogOptions& options, const char*
 // on top. Returns the label, null without --text.
 Gtk::Label* setup_content_area(Gtk::Dialog& dialog, const DialogOptions& options);
 
-// The option's value when the script gave one, else the dialog's mnemonic default.
+// The option's value when the script gave one (bytes that are not UTF-8 shown as replacement characters), else
+// the dialog's mnemonic default.
 Glib::ustring button_label(const Glib::ustring& option_value, const char* default_label);
 
 // Cancel then OK, with the label rule, and OK as the default response; ok_default names OK's label

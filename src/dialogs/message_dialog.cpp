@@ -1,12 +1,26 @@
 #include "dialogs/message_dialog.h"
 
+#include "dialogs/long_text.h"
 #include "dialogs/text.h"
 #include "dialogs/window.h"
 
 #include <atkmm/object.h>
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 
 namespace qor {
+namespace {
+
+// The label that the toolkit shows the message in: the first of the message area.
+Gtk::Label* message_label(Gtk::MessageDialog& dialog)
+{
+    for (Gtk::Widget* child : dialog.get_message_area()->get_children())
+        if (auto* label = dynamic_cast<Gtk::Label*>(child))
+            return label;
+    return nullptr;
+}
+
+}  // namespace
 
 MessagePlan plan_message_dialog(const DialogOptions& options)
 {
@@ -56,6 +70,8 @@ std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& op
     for (const MessageButton& button : plan.buttons)
         dialog.add_button(button.label, button.response);
     dialog.set_default_response(plan.default_response);
+    if (Gtk::Label* message = message_label(dialog))
+        let_text_outgrow_screen(*message);
     if (options.no_wrap)
         disable_label_wrap(*dialog.get_message_area());
     return built;

@@ -1,5 +1,7 @@
 #include "dialogs/text.h"
 
+#include "dialogs/long_text.h"
+
 #include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/container.h>
@@ -70,16 +72,18 @@ void set_label_text(Gtk::Label& label, const Glib::ustring& text, bool no_markup
         label.set_markup(text);
     else
         label.set_text(text);
+    refit_text_to_screen(label);
 }
 
 Gtk::Label* add_text_label(const DialogOptions& options, Gtk::Box& content_area)
 {
     if (options.text.empty())
         return nullptr;
-    auto* label = Gtk::manage(new Gtk::Label());
+    auto* label = Gtk::manage(new TextLabel());
     set_label_text(*label, unescape_text(displayable_text(options.text.raw())), options.no_markup);
     label->set_xalign(0.0);
     label->set_line_wrap(!options.no_wrap);
+    let_text_outgrow_screen(*label);
     label->set_selectable(false);
     content_area.pack_start(*label, Gtk::PACK_SHRINK, 0);
     return label;
@@ -94,6 +98,12 @@ void name_after_label(Gtk::Widget& widget, Gtk::Label* label)
         label->set_mnemonic_widget(widget);
     if (const Glib::RefPtr<Atk::Object> accessible = widget.get_accessible())
         accessible->set_name(label->get_text());
+}
+
+void keep_window_width(Gtk::Label& label)
+{
+    if (auto* text_label = dynamic_cast<TextLabel*>(&label))
+        text_label->keeps_window_width = true;
 }
 
 void disable_label_wrap(Gtk::Container& container)

@@ -28,17 +28,23 @@ bool shows_as_markup(const Glib::ustring& text, bool no_markup);
 // shown as replacement characters; whatever the answer needs keeps its bytes elsewhere.
 Glib::ustring displayable_text(std::string_view bytes);
 
-// The label shows the text as markup when shows_as_markup allows it, else literally.
+// The label shows the text as markup when shows_as_markup allows it, else literally. A label that may outgrow
+// the screen (long_text.h) is fitted to it again.
 void set_label_text(Gtk::Label& label, const Glib::ustring& text, bool no_markup);
 
-// The --text label at the top of a dialog's content: unescaped, flush left, wrapping unless --no-wrap, not
-// selectable. Null, and nothing added, when --text is empty.
+// The --text label at the top of a dialog's content: unescaped, flush left, wrapping unless --no-wrap (long words
+// break where they must), not selectable; a text too large for the screen is shown in a scrolled view in its
+// place (long_text.h). Null, and nothing added, when --text is empty.
 Gtk::Label* add_text_label(const DialogOptions& options, Gtk::Box& content_area);
 
 // Lets a screen reader announce the widget by the --text label above it: the label is related to the widget
 // and its text becomes the widget's accessible name. Call again when the label's text changes. Does nothing
 // without a label.
 void name_after_label(Gtk::Widget& widget, Gtk::Label* label);
+
+// For a label whose text is replaced while its window is up (the progress label): a longer text never widens
+// the window, but wraps within its width, or under --no-wrap scrolls within it.
+void keep_window_width(Gtk::Label& label);
 
 // No label inside the container wraps, at any depth.
 void disable_label_wrap(Gtk::Container& container);

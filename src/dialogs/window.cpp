@@ -1,6 +1,7 @@
 #include "dialogs/window.h"
 
 #include "dialogs/answer.h"
+#include "dialogs/long_text.h"
 #include "dialogs/text.h"
 
 #include <glibmm/main.h>
@@ -87,6 +88,11 @@ void arm_timeout(Gtk::Dialog& dialog, const DialogOptions& options)
 int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options)
 {
     arm_timeout(dialog, options);
+    // The content is shown first, so that a text too large for the screen is found before the window takes its
+    // size from it.
+    if (Gtk::Widget* content = dialog.get_child())
+        content->show_all();
+    fit_texts_to_screen(dialog);
     dialog.show_all();
     dialog.present();
     return dialog.run();

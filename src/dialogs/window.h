@@ -30,7 +30,8 @@ void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options, co
 // Under a positive --timeout, the dialog gets the timeout response after that many seconds.
 void arm_timeout(Gtk::Dialog& dialog, const DialogOptions& options);
 
-// The finishing order every dialog shares: timeout, show, present, run. Returns the response id.
+// The finishing order every dialog shares: timeout, show (with its texts fitted to the screen), present, run.
+// Returns the response id.
 int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options);
 
 }  // namespace qor

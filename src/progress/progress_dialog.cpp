@@ -182,6 +182,9 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
         dialog.set_default_size(400, -1);
     dialog.set_resizable(false);
     handles.label = setup_content_area(dialog, options);
+    // Label lines come and go while the dialog is up; a long one must not widen it.
+    if (handles.label != nullptr)
+        keep_window_width(*handles.label);
     handles.bar = Gtk::manage(new PulseBar());
     name_after_label(*handles.bar, handles.label);
     dialog.get_content_area()->pack_start(*handles.bar, Gtk::PACK_SHRINK, 0);

@@ -1,0 +1,530 @@
+#include "dialogs/long_text.h"
+
+#include <gdk/gdk.h>
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+#include <gtkmm/box.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
+#include <gtkmm/window.h>
+#include <pango/pango.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qor {
+namespace {
+
+// Room for what a window manager puts around a window (a title bar, borders), known only once it is mapped.
+constexpr int frame_width_allowance = 16;
+constexpr int frame_height_allowance = 48;
+// The first look at a text covers this many bytes, each further look twice as many as the one before.
+constexpr std::size_t first_look_bytes = 1024;
+// The scrolled area keeps at least this much of each side when the rest of the dialog leaves it no room.
+constexpr int smallest_view_side = 48;
+// NOTE: a text view keeps a pixel beside its lines for the cursor, even an invisible one.
+constexpr int view_cursor_space = 1;
+// The scrolled area's height while the rest of the dialog is measured around it.
+constexpr int probe_view_height = 100;
+
+struct Area {
+    int width = 0;
+    int height = 0;
+};
+
+// What a label that may outgrow the screen keeps beside it.
+struct LongText {
+    Gtk::ScrolledWindow* scroller = nullptr;  // made for the first text that needs it, owned by the label's parent
+    Gtk::TextView* view = nullptr;
+    sigc::connection refit{};  // a fit that waits for the main loop
+};
+
+GQuark long_text_quark()
+{
+    static const GQuark quark = g_quark_from_static_string("qor-long-text");
+    return quark;
+}
+
+LongText* long_text_of(GtkWidget* label)
+{
+    return static_cast<LongText*>(g_object_get_qdata(G_OBJECT(label), long_text_quark()));
+}
+
+void forget_long_text(gpointer data)
+{
+    auto* fit = static_cast<LongText*>(data);
+    fit->refit.disconnect();
+    delete fit;
+}
+
+void on_label_destroyed(GtkWidget* label, gpointer)
+{
+    if (LongText* fit = long_text_of(label))
+        fit->refit.disconnect();
+}
+
+GdkMonitor* monitor_of(Gtk::Window& window)
+{
+    GtkWidget* widget = GTK_WIDGET(window.gobj());
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    if (GdkWindow* shown = gtk_widget_get_window(widget); shown != nullptr && gtk_widget_get_mapped(widget))
+        return gdk_display_get_monitor_at_window(display, shown);
+    // A window about to be shown is centred on the monitor under the pointer.
+    if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+        if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+            int x = 0;
+            int y = 0;
+            gdk_device_get_position(pointer, nullptr, &x, &y);
+            if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y))
+                return monitor;
+        }
+    }
+    if (GdkMonitor* primary = gdk_display_get_primary_monitor(display))
+        return primary;
+    return gdk_display_get_monitor(display, 0);
+}
+
+Area work_area_of(Gtk::Window& window)
+{
+    GdkRectangle area{0, 0, G_MAXSHORT, G_MAXSHORT};
+    if (GdkMonitor* monitor = monitor_of(window))
+        gdk_monitor_get_workarea(monitor, &area);
+    return Area{area.width, area.height};
+}
+
+// What a dialog may take of the work area, leaving room for the window manager's frame.
+Area limits_within(const Area& work_area)
+{
+    return Area{std::max(1, work_area.width - frame_width_allowance),
+                std::max(1, work_area.height - frame_height_allowance)};
+}
+
+struct Planned {
+    int minimum_width = 0;
+    int natural_width = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The size GTK gives the window when it shows it, or when it fits a shown window to new content: its natural
+// width as far as the work area allows, never below its minimum; a default width replaces that in a window that
+// can be resized and is the least width of one that cannot; a shown window never gets narrower. The height is
+// found the same way for that width.
+Planned planned_size(Gtk::Window& window, const Area& work_area)
+{
+    Planned planned;
+    window.get_preferred_width(planned.minimum_width, planned.natural_width);
+    int default_width = -1;
+    int default_height = -1;
+    window.get_default_size(default_width, default_height);
+    planned.width = std::min(planned.natural_width, work_area.width);
+    if (default_width > 0)
+        planned.width = window.get_resizable() ? default_width : std::max(planned.width, default_width);
+    planned.width = std::max(planned.width, planned.minimum_width);
+    if (window.get_mapped())
+        planned.width = std::max(planned.width, window.get_allocated_width());
+    int minimum_height = 0;
+    int natural_height = 0;
+    window.get_preferred_height_for_width(planned.width, minimum_height, natural_height);
+    planned.height = std::max(minimum_height, std::min(natural_height, work_area.height));
+    return planned;
+}
+
+// The text a label shows, without its markup, and the attributes that its markup gives it.
+struct ShownText {
+    ShownText() = default;
+    ShownText(const ShownText&) = delete;
+    ShownText& operator=(const ShownText&) = delete;
+    ~ShownText()
+    {
+        if (attributes != nullptr)
+            pango_attr_list_unref(attributes);
+    }
+
+    std::string text{};
+    PangoAttrList* attributes = nullptr;
+};
+
+void read_shown_text(const Gtk::Label& label, ShownText& shown)
+{
+    if (label.get_use_markup()) {
+        char* text = nullptr;
+        if (pango_parse_markup(label.get_label().c_str(), -1, 0, &shown.attributes, &text, nullptr, nullptr)) {
+            shown.text = text;
+            g_free(text);
+            return;
+        }
+    }
+    shown.text = label.get_text().raw();
+}
+
+// The width a label counts a character as when it is given a width in characters, in Pango units.
+int label_char_width(PangoLayout* layout)
+{
+    PangoContext* context = pango_layout_get_context(layout);
+    PangoFontMetrics* metrics = pango_context_get_metrics(context, pango_context_get_font_description(context),
+                                                          pango_context_get_language(context));
+    const int width = std::max(pango_font_metrics_get_approximate_char_width(metrics),
+                               pango_font_metrics_get_approximate_digit_width(metrics));
+    pango_font_metrics_unref(metrics);
+    return width;
+}
+
+struct Glance {
+    bool exceeds = false;
+    bool whole = false;  // the beginning looked at is the whole text
+    // Of the beginning looked at, laid out as the label would lay it out at its widest.
+    int width = 0;
+    int height = 0;
+};
+
+// Lays out ever longer beginnings of the label's text, as wide as the label could ever be, until one is too
+// large for the limits or the whole text is laid out. The one found too large holds about two screenfuls at
+// most, so the time this takes is bounded whatever the length of the text.
+Glance glance_at(Gtk::Label& label, const Area& limits)
+{
+    ShownText shown;
+    read_shown_text(label, shown);
+    const std::string& text = shown.text;
+    const Glib::RefPtr<Pango::Layout> layout = label.create_pango_layout("");
+    PangoLayout* raw = layout->gobj();
+    const bool wrap = label.get_line_wrap();
+    if (wrap) {
+        int widest = limits.width * PANGO_SCALE;
+        if (label.get_max_width_chars() > 0)
+            widest = std::min(widest, label.get_max_width_chars() * label_char_width(raw));
+        pango_layout_set_wrap(raw, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_width(raw, widest);
+    }
+    Glance glance;
+    std::size_t counted = 0;
+    std::size_t paragraphs = 1;
+    for (std::size_t look = first_look_bytes;; look *= 2) {
+        std::size_t end = std::min(look, text.size());
+        while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        paragraphs += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                          text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+        counted = end;
+        // However small its font, a paragraph takes a line: more of them than the limits have pixels do not fit.
+        if (paragraphs > static_cast<std::size_t>(limits.height)) {
+            glance = Glance{.exceeds = true, .width = limits.width, .height = limits.height};
+            return glance;
+        }
+        pango_layout_set_text(raw, text.data(), static_cast<int>(end));
+        if (shown.attributes != nullptr)
+            pango_layout_set_attributes(raw, shown.attributes);
+        pango_layout_get_pixel_size(raw, &glance.width, &glance.height);
+        glance.whole = end == text.size();
+        const bool too_high = glance.height > limits.height;
+        glance.exceeds = too_high || (!wrap && glance.width > limits.width);
+        // Lines that do not wrap are looked at until the height is known too, which the view then takes.
+        if (too_high || glance.whole)
+            return glance;
+    }
+}
+
+const char label_look_css[] = "textview, textview text { background-color: transparent; color: inherit; }";
+
+// The view takes the colours of the label it replaces rather than those of an editable text.
+void look_like_a_label(Gtk::TextView& view)
+{
+    static GtkCssProvider* const provider = [] {
+        GtkCssProvider* made = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(made, label_look_css, -1, nullptr);
+        return made;
+    }();
+    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(view.gobj()));
+    gtk_style_context_remove_class(style, GTK_STYLE_CLASS_VIEW);
+    // Above the parent application's stylesheets, which may well colour text views.
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_USER + 1);
+}
+
+// A label lets Return reach the dialog's default button; a text view would take it for itself.
+bool answer_return(Gtk::TextView& view, const GdkEventKey* event)
+{
+    if ((event->state & gtk_accelerator_get_default_mod_mask()) != 0)
+        return false;
+    if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
+        return false;
+    auto* window = dynamic_cast<Gtk::Window*>(view.get_toplevel());
+    return window != nullptr && window->activate_default();
+}
+
+bool make_view(Gtk::Label& label, LongText& fit, Gtk::Window& window)
+{
+    auto* box = dynamic_cast<Gtk::Box*>(label.get_parent());
+    if (box == nullptr)
+        return false;
+    auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
+    auto* view = Gtk::manage(new Gtk::TextView());
+    view->set_editable(false);
+    view->set_cursor_visible(false);
+    view->set_accepts_tab(false);
+    look_like_a_label(*view);
+    view->signal_key_press_event().connect([view](GdkEventKey* event) { return answer_return(*view, event); },
+                                           false);
+    scroller->set_shadow_type(Gtk::SHADOW_NONE);
+    scroller->add(*view);
+
+    // In the label's place, packed as it is.
+    const bool expand = box->child_property_expand(label).get_value();
+    const bool fill = box->child_property_fill(label).get_value();
+    const unsigned padding = box->child_property_padding(label).get_value();
+    if (box->child_property_pack_type(label).get_value() == Gtk::PACK_START)
+        box->pack_start(*scroller, expand, fill, padding);
+    else
+        box->pack_end(*scroller, expand, fill, padding);
+    box->reorder_child(*scroller, box->child_property_position(label).get_value() + 1);
+    scroller->set_halign(label.get_halign());
+    scroller->set_valign(label.get_valign());
+    scroller->set_margin_start(label.get_margin_start());
+    scroller->set_margin_end(label.get_margin_end());
+    scroller->set_margin_top(label.get_margin_top());
+    scroller->set_margin_bottom(label.get_margin_bottom());
+
+    // The dialog gives its first focus as it would without the view (OK, the entry, the list); Tab reaches the
+    // view later.
+    if (!window.get_mapped()) {
+        view->set_can_focus(false);
+        auto once = std::make_shared<sigc::connection>();
+        *once = window.signal_map().connect(
+            [view, once]() {
+                view->set_can_focus(true);
+                once->disconnect();
+            },
+            true);
+    }
+    fit.scroller = scroller;
+    fit.view = view;
+    return true;
+}
+
+void fill_view(const Gtk::Label& label, LongText& fit)
+{
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(fit.view->gobj());
+    if (label.get_use_markup()) {
+        gtk_text_buffer_set_text(buffer, "", 0);
+        GtkTextIter start;
+        gtk_text_buffer_get_start_iter(buffer, &start);
+        gtk_text_buffer_insert_markup(buffer, &start, label.get_label().c_str(), -1);
+    } else {
+        const Glib::ustring text = label.get_text();
+        gtk_text_buffer_set_text(buffer, text.c_str(), static_cast<int>(text.bytes()));
+    }
+    const bool wrap = label.get_line_wrap();
+    fit.view->set_wrap_mode(wrap ? Gtk::WRAP_WORD_CHAR : Gtk::WRAP_NONE);
+    fit.view->set_justification(label.get_justify());
+    fit.scroller->set_policy(wrap ? Gtk::POLICY_NEVER : Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+}
+
+// Whether another widget beside the label grows with the dialog (the list): it needs the room as much as the text.
+bool shares_height(const Gtk::Label& label, const LongText& fit)
+{
+    auto* box = dynamic_cast<const Gtk::Box*>(label.get_parent());
+    if (box == nullptr)
+        return false;
+    for (const Gtk::Widget* child : box->get_children()) {
+        if (child == &label || child == fit.scroller || !child->get_visible())
+            continue;
+        if (box->child_property_expand(*child).get_value())
+            return true;
+    }
+    return false;
+}
+
+// The width of the text in the view, -1 for none of its own.
+void request_view_width(LongText& fit, bool wrap, int width)
+{
+    const int request = width < 0 ? -1 : width + view_cursor_space;
+    // NOTE: a scrolled window that never scrolls sideways takes the width of its child and ignores its own
+    // minimum content width.
+    fit.view->set_size_request(wrap ? request : -1, -1);
+    fit.scroller->set_min_content_width(wrap ? -1 : request);
+}
+
+bool keeps_window_width(const Gtk::Label& label, const Gtk::Window& window)
+{
+    const auto* text_label = dynamic_cast<const TextLabel*>(&label);
+    return text_label != nullptr && text_label->keeps_window_width && window.get_mapped();
+}
+
+void size_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area& work_area, const Glance& glance)
+{
+    const Area limits = limits_within(work_area);
+    Gtk::ScrolledWindow& scroller = *fit.scroller;
+    int default_width = -1;
+    int default_height = -1;
+    window.get_default_size(default_width, default_height);
+    const bool keep = keeps_window_width(label, window);
+    // A dialog that takes its width from its content gets the width of the text's beginning; one with a width of
+    // its own, and one that keeps the width it has, wraps or scrolls the text within that width.
+    const bool wrap = label.get_line_wrap();
+    const bool own_width = keep || (wrap && default_width > 0);
+    int width = own_width ? -1 : std::max(smallest_view_side, glance.width);
+    request_view_width(fit, wrap, width);
+    scroller.set_min_content_height(probe_view_height);
+    Planned planned = planned_size(window, work_area);
+    const int widest = keep ? window.get_allocated_width() : limits.width;
+    if (width > 0 && planned.width > widest) {
+        width = std::max(smallest_view_side, width - (planned.width - widest));
+        request_view_width(fit, wrap, width);
+        planned = planned_size(window, work_area);
+    }
+    int height = probe_view_height + limits.height - planned.height;
+    if (shares_height(label, fit))
+        height = std::min(height, limits.height / 2);
+    height = std::max(smallest_view_side, height);
+    // Lines that do not wrap are as high at any width: a text that is only too wide needs no more height, nor
+    // a vertical scroll bar, whose least length could be more than the text's height.
+    if (!wrap && glance.whole && glance.height <= height) {
+        height = glance.height;
+        scroller.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_EXTERNAL);
+    }
+    scroller.set_min_content_height(height);
+}
+
+// A label that keeps its window's width asks for the width that the window leaves it and no more. Asking for
+// less would not do either: GTK finds a window's height for its natural width, which would then be narrower
+// than the window turns out, and the label taller.
+void match_window_width(TextLabel& label, Gtk::Window& window, const Area& work_area)
+{
+    label.widest = -1;
+    label.queue_resize();
+    const int target = window.get_mapped() ? window.get_allocated_width() : planned_size(window, work_area).width;
+    int minimum = 0;
+    int natural = 0;
+    label.get_preferred_width(minimum, natural);
+    // Other widgets may be wider than the label at first: a few rounds reach the width where it decides.
+    int widest = natural;
+    for (int round = 0; round < 3; ++round) {
+        int window_minimum = 0;
+        int window_natural = 0;
+        window.get_preferred_width(window_minimum, window_natural);
+        if (window_natural >= target)
+            return;
+        widest += target - window_natural;
+        label.widest = widest;
+        label.queue_resize();
+    }
+}
+
+void show_in_label(Gtk::Label& label, LongText& fit)
+{
+    label.set_no_show_all(false);
+    label.show();
+    if (fit.scroller != nullptr)
+        fit.scroller->hide();
+    if (auto* text_label = dynamic_cast<TextLabel*>(&label)) {
+        text_label->widest = -1;
+        text_label->queue_resize();
+    }
+}
+
+void show_in_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area& work_area, const Glance& glance)
+{
+    if (fit.scroller == nullptr && !make_view(label, fit, window))
+        return;  // nowhere to put a view: the label stays as it is
+    fill_view(label, fit);
+    label.hide();
+    label.set_no_show_all(true);
+    fit.scroller->show_all();
+    size_view(label, fit, window, work_area, glance);
+}
+
+void fit_now(Gtk::Label& label, LongText& fit)
+{
+    auto* window = dynamic_cast<Gtk::Window*>(label.get_toplevel());
+    if (window == nullptr)
+        return;
+    const Area work_area = work_area_of(*window);
+    const Area limits = limits_within(work_area);
+    show_in_label(label, fit);
+    const Glance glance = glance_at(label, limits);
+    if (!glance.exceeds) {
+        // The whole text has been laid out within a screenful, so the label can be measured in place.
+        auto* text_label = dynamic_cast<TextLabel*>(&label);
+        if (text_label != nullptr && text_label->keeps_window_width)
+            match_window_width(*text_label, *window, work_area);
+        Planned planned = planned_size(*window, work_area);
+        if (text_label != nullptr && !text_label->keeps_window_width && label.get_line_wrap() &&
+            planned.width > limits.width &&
+            planned.minimum_width <= limits.width) {
+            // A wrapping label asks for the width of its longest line; within the limits it wraps instead.
+            int minimum = 0;
+            int natural = 0;
+            label.get_preferred_width(minimum, natural);
+            text_label->widest = std::max(minimum, natural - (planned.natural_width - limits.width));
+            text_label->queue_resize();
+            planned = planned_size(*window, work_area);
+        }
+        const int widest = keeps_window_width(label, *window) ? window->get_allocated_width() : limits.width;
+        if (planned.minimum_width <= widest && planned.height <= limits.height)
+            return;
+    }
+    show_in_view(label, fit, *window, work_area, glance);
+}
+
+void collect_fitted(GtkWidget* widget, gpointer found)
+{
+    if (GTK_IS_LABEL(widget) && long_text_of(widget) != nullptr)
+        static_cast<std::vector<GtkWidget*>*>(found)->push_back(widget);
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), collect_fitted, found);
+}
+
+}  // namespace
+
+void TextLabel::get_preferred_width_vfunc(int& minimum_width, int& natural_width) const
+{
+    Gtk::Label::get_preferred_width_vfunc(minimum_width, natural_width);
+    if (widest >= 0)
+        natural_width = std::max(minimum_width, std::min(natural_width, widest));
+    else if (keeps_window_width)
+        natural_width = minimum_width;
+}
+
+void let_text_outgrow_screen(Gtk::Label& label)
+{
+    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    if (may_outgrow_screen(label))
+        return;
+    GtkWidget* widget = GTK_WIDGET(label.gobj());
+    g_object_set_qdata_full(G_OBJECT(widget), long_text_quark(), new LongText, forget_long_text);
+    g_signal_connect(widget, "destroy", G_CALLBACK(on_label_destroyed), nullptr);
+}
+
+bool may_outgrow_screen(const Gtk::Label& label)
+{
+    return long_text_of(GTK_WIDGET(const_cast<GtkLabel*>(label.gobj()))) != nullptr;
+}
+
+void fit_texts_to_screen(Gtk::Window& window)
+{
+    std::vector<GtkWidget*> labels;
+    collect_fitted(GTK_WIDGET(window.gobj()), &labels);
+    for (GtkWidget* label : labels)
+        fit_now(*Glib::wrap(GTK_LABEL(label)), *long_text_of(label));
+}
+
+void refit_text_to_screen(Gtk::Label& label)
+{
+    GtkWidget* widget = GTK_WIDGET(label.gobj());
+    LongText* fit = long_text_of(widget);
+    if (fit == nullptr || fit->refit.connected())
+        return;
+    GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+    if (!GTK_IS_WINDOW(toplevel) || !gtk_widget_get_visible(toplevel))
+        return;
+    // Ahead of GTK's own layout for the next frame, which would measure a text too long to measure.
+    fit->refit = Glib::signal_idle().connect(
+        [widget, fit]() {
+            fit_now(*Glib::wrap(GTK_LABEL(widget)), *fit);
+            return false;
+        },
+        G_PRIORITY_HIGH_IDLE);
+}
+
+}  // namespace qor

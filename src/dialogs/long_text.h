@@ -1,0 +1,51 @@
+#pragma once
+
+#include <gtkmm/label.h>
+
+namespace Gtk {
+class Window;
+}  // namespace Gtk
+
+namespace qor {
+
+// A dialog's text (its message, the --text label) is shown by its label for as long as the dialog fits the
+// work area of the monitor it appears on. A text that would make the dialog taller than that, or wider (a line
+// that must not wrap, a glyph no line can hold), is shown instead by a read-only text view in a scrolled area
+// that takes the label's place, sized so that the dialog fits. The label keeps the text and stays hidden, so
+// that whatever reads the label still finds it.
+//
+// The view is there for speed as much as for size: Pango lays a single layout out in time that grows with the
+// square of its paragraphs, which a label of thousands of lines cannot escape, while the view lays out one
+// paragraph at a time, and before the first frame only as far as the user can see.
+
+// The label made for a --text. Its natural width can be held below what its text asks for: at what the work
+// area leaves, and under keeps_window_width at its minimum, so that a new text never widens a window that is
+// already up.
+class TextLabel : public Gtk::Label {
+public:
+    // A type of its own, without which GTK would never ask the override below.
+    TextLabel() : Glib::ObjectBase("QorTextLabel") {}
+
+    int widest = -1;  // the largest natural width in pixels, -1 for none
+    bool keeps_window_width = false;
+
+protected:
+    void get_preferred_width_vfunc(int& minimum_width, int& natural_width) const override;
+};
+
+// Lets the label's text outgrow the screen: long words break where they must, and the label is fitted when
+// its window is shown (fit_texts_to_screen) and again after each change through refit_text_to_screen.
+void let_text_outgrow_screen(Gtk::Label& label);
+
+// Whether let_text_outgrow_screen has been applied to the label.
+bool may_outgrow_screen(const Gtk::Label& label);
+
+// Fits every label inside the window that may outgrow the screen: call once the window's content is shown and
+// before the window itself is.
+void fit_texts_to_screen(Gtk::Window& window);
+
+// Fits such a label again after its text changed, before the window next takes its size; nothing while the
+// window is not shown.
+void refit_text_to_screen(Gtk::Label& label);
+
+}  // namespace qor

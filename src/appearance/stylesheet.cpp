@@ -10,6 +10,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -160,7 +161,7 @@ Colour dark_colour(const Colour& background)
 
 Glib::ustring build_font_css(const ThemeSettings& settings)
 {
-    const Glib::ustring size = std::to_string(settings.font_size);
+    const Glib::ustring size = std::to_string(std::min(settings.font_size, largest_font_size));
     if (settings.font_family.compare("default") != 0)
         return Glib::ustring::compose("* { font-family: %1; font-size: %2pt}", settings.font_family, size);
     return Glib::ustring::compose("* { font-size: %1pt}", size);

@@ -38,7 +38,12 @@ float dark_factor(const Colour& background);
 // The background scaled by dark_factor, truncated and not clamped.
 Colour dark_colour(const Colour& background);
 
-// One rule for every widget: the font size, and the family unless it is "default".
+// The largest font size of the settings, in points. Pango itself stops at 65535-pixel fonts, but far below
+// that a dialog's own controls (the file chooser's, first) outgrow the 32767 pixels a window can have, and the
+// toolkit warns; larger sizes are held here.
+inline constexpr int largest_font_size = 256;
+
+// One rule for every widget: the font size (held at largest_font_size), and the family unless it is "default".
 Glib::ustring build_font_css(const ThemeSettings& settings);
 
 // Loads text (a file path or CSS) into a new provider and adds it to the screen. A provider that

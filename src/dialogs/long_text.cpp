@@ -314,10 +314,14 @@ void fill_view(const Gtk::Label& label, LongText& fit)
         const Glib::ustring text = label.get_text();
         gtk_text_buffer_set_text(buffer, text.c_str(), static_cast<int>(text.bytes()));
     }
-    const bool wrap = label.get_line_wrap();
-    fit.view->set_wrap_mode(wrap ? Gtk::WRAP_WORD_CHAR : Gtk::WRAP_NONE);
+    fit.view->set_wrap_mode(label.get_line_wrap() ? Gtk::WRAP_WORD_CHAR : Gtk::WRAP_NONE);
     fit.view->set_justification(label.get_justify());
-    fit.scroller->set_policy(wrap ? Gtk::POLICY_NEVER : Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+}
+
+// Lines that do not wrap scroll sideways, and so does a glyph wider than any line can be.
+bool scrolls_sideways(const Gtk::Label& label, const Glance& glance, const Area& limits)
+{
+    return !label.get_line_wrap() || glance.width > limits.width;
 }
 
 // Whether another widget beside the label grows with the dialog (the list): it needs the room as much as the text.
@@ -336,13 +340,13 @@ bool shares_height(const Gtk::Label& label, const LongText& fit)
 }
 
 // The width of the text in the view, -1 for none of its own.
-void request_view_width(LongText& fit, bool wrap, int width)
+void request_view_width(LongText& fit, bool scrolls_sideways, int width)
 {
     const int request = width < 0 ? -1 : width + view_cursor_space;
     // NOTE: a scrolled window that never scrolls sideways takes the width of its child and ignores its own
     // minimum content width.
-    fit.view->set_size_request(wrap ? request : -1, -1);
-    fit.scroller->set_min_content_width(wrap ? -1 : request);
+    fit.view->set_size_request(scrolls_sideways ? -1 : request, -1);
+    fit.scroller->set_min_content_width(scrolls_sideways ? request : -1);
 }
 
 bool keeps_window_width(const Gtk::Label& label, const Gtk::Window& window)
@@ -362,15 +366,17 @@ void size_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area
     // A dialog that takes its width from its content gets the width of the text's beginning; one with a width of
     // its own, and one that keeps the width it has, wraps or scrolls the text within that width.
     const bool wrap = label.get_line_wrap();
+    const bool sideways = scrolls_sideways(label, glance, limits);
+    scroller.set_policy(sideways ? Gtk::POLICY_AUTOMATIC : Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     const bool own_width = keep || (wrap && default_width > 0);
     int width = own_width ? -1 : std::max(smallest_view_side, glance.width);
-    request_view_width(fit, wrap, width);
+    request_view_width(fit, sideways, width);
     scroller.set_min_content_height(probe_view_height);
     Planned planned = planned_size(window, work_area);
     const int widest = keep ? window.get_allocated_width() : limits.width;
     if (width > 0 && planned.width > widest) {
         width = std::max(smallest_view_side, width - (planned.width - widest));
-        request_view_width(fit, wrap, width);
+        request_view_width(fit, sideways, width);
         planned = planned_size(window, work_area);
     }
     int height = probe_view_height + limits.height - planned.height;

@@ -70,8 +70,11 @@ std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& op
     for (const MessageButton& button : plan.buttons)
         dialog.add_button(button.label, button.response);
     dialog.set_default_response(plan.default_response);
-    if (Gtk::Label* message = message_label(dialog))
+    if (Gtk::Label* message = message_label(dialog)) {
+        if (plan.use_markup)
+            set_shown_text(*message, hold_font_sizes(plan.text, *message));
         let_text_outgrow_screen(*message);
+    }
     if (options.no_wrap)
         disable_label_wrap(*dialog.get_message_area());
     return built;

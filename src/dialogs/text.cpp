@@ -7,10 +7,200 @@
 #include <gtkmm/container.h>
 #include <gtkmm/label.h>
 #include <pango/pango.h>
+#include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace qor {
+namespace {
+
+// FreeType makes no font of more pixels than this; Pango then warns at every use of the font, and a size that
+// overflows on its way to pixels fails its assertions.
+constexpr double largest_font_pixels = 65535.0;
+
+// The largest font size a widget can show, in Pango units: in points, and as an absolute size.
+struct FontLimit {
+    double points = 0.0;
+    double pixels = 0.0;
+};
+
+FontLimit font_limit(Gtk::Widget& widget)
+{
+    double resolution = pango_cairo_context_get_resolution(widget.get_pango_context()->gobj());
+    if (resolution <= 0.0)
+        resolution = 96.0;
+    // Drawn at the display's scale, the font has that many more pixels.
+    const double pixels = largest_font_pixels / std::max(1, widget.get_scale_factor());
+    return FontLimit{pixels * 72.0 / resolution * PANGO_SCALE, pixels * PANGO_SCALE};
+}
+
+// A stretch of the text whose font is too large, and the span size (Pango units, points) that holds it at the
+// limit, given the scale that encloses it.
+struct HeldRun {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    int size = 0;
+};
+
+gboolean is_scale(PangoAttribute* attribute, gpointer)
+{
+    return attribute->klass->type == PANGO_ATTR_SCALE;
+}
+
+// The stretches of the text that need holding; false when one cannot be held by a span size.
+bool find_runs_beyond(PangoAttrList* attributes, std::size_t text_length, const PangoFontDescription* base,
+                      const FontLimit& limit, std::vector<HeldRun>& runs)
+{
+    // NOTE: Pango applies a scale (<big>, a percentage) to a font size in integers, failing its assertions when
+    // that overflows; so sizes come from the attributes without their scales, and each scale is applied here.
+    PangoAttrList* unscaled = pango_attr_list_copy(attributes);
+    if (PangoAttrList* scales = pango_attr_list_filter(unscaled, is_scale, nullptr))
+        pango_attr_list_unref(scales);
+    PangoAttrIterator* iterator = pango_attr_list_get_iterator(attributes);
+    PangoAttrIterator* sizes = pango_attr_list_get_iterator(unscaled);
+    bool holdable = true;
+    do {
+        int start = 0;
+        int end = 0;
+        pango_attr_iterator_range(iterator, &start, &end);
+        if (static_cast<std::size_t>(start) >= text_length)
+            break;
+        // The unscaled list has fewer boundaries: its stretch that holds this one.
+        int sizes_start = 0;
+        int sizes_end = 0;
+        pango_attr_iterator_range(sizes, &sizes_start, &sizes_end);
+        while (sizes_end <= start && pango_attr_iterator_next(sizes))
+            pango_attr_iterator_range(sizes, &sizes_start, &sizes_end);
+        PangoFontDescription* font = pango_font_description_copy(base);
+        pango_attr_iterator_get_font(sizes, font, nullptr, nullptr);
+        const double size = pango_font_description_get_size(font);
+        const bool absolute = pango_font_description_get_size_is_absolute(font);
+        pango_font_description_free(font);
+        double scale = 1.0;
+        if (PangoAttribute* attribute = pango_attr_iterator_get(iterator, PANGO_ATTR_SCALE))
+            scale = reinterpret_cast<PangoAttrFloat*>(attribute)->value;
+        const double shown = size * scale;
+        if (shown >= 0.0 && shown <= (absolute ? limit.pixels : limit.points))
+            continue;
+        const double held = std::floor(limit.points / scale);
+        if (!std::isfinite(held) || held < 1.0) {
+            holdable = false;
+            break;
+        }
+        runs.push_back(HeldRun{static_cast<std::size_t>(start),
+                               std::min(text_length, static_cast<std::size_t>(end)), static_cast<int>(held)});
+    } while (pango_attr_iterator_next(iterator));
+    pango_attr_iterator_destroy(sizes);
+    pango_attr_iterator_destroy(iterator);
+    pango_attr_list_unref(unscaled);
+    return holdable;
+}
+
+// The markup once more, with the text of each held run inside a span of the size that holds it.
+struct Rewrite {
+    const std::vector<HeldRun>* runs = nullptr;
+    std::size_t next_run = 0;
+    std::size_t offset = 0;  // of the next text in the text without markup
+    int depth = 0;
+    std::string out{};
+};
+
+void append_escaped(std::string& out, const char* text, gssize length)
+{
+    char* escaped = g_markup_escape_text(text, length);
+    out += escaped;
+    g_free(escaped);
+}
+
+void rewrite_start(GMarkupParseContext*, const gchar* name, const gchar** names, const gchar** values,
+                   gpointer data, GError**)
+{
+    auto& rewrite = *static_cast<Rewrite*>(data);
+    if (rewrite.depth++ == 0)
+        return;  // the root element added for parsing
+    rewrite.out += '<';
+    rewrite.out += name;
+    for (std::size_t i = 0; names[i] != nullptr; ++i) {
+        rewrite.out += ' ';
+        rewrite.out += names[i];
+        rewrite.out += "=\"";
+        append_escaped(rewrite.out, values[i], -1);
+        rewrite.out += '"';
+    }
+    rewrite.out += '>';
+}
+
+void rewrite_end(GMarkupParseContext*, const gchar* name, gpointer data, GError**)
+{
+    auto& rewrite = *static_cast<Rewrite*>(data);
+    if (--rewrite.depth == 0)
+        return;
+    rewrite.out += "</";
+    rewrite.out += name;
+    rewrite.out += '>';
+}
+
+void rewrite_text(GMarkupParseContext*, const gchar* text, gsize length, gpointer data, GError**)
+{
+    auto& rewrite = *static_cast<Rewrite*>(data);
+    const std::vector<HeldRun>& runs = *rewrite.runs;
+    const std::size_t end = rewrite.offset + length;
+    std::size_t position = rewrite.offset;
+    while (position < end) {
+        while (rewrite.next_run < runs.size() && runs[rewrite.next_run].end <= position)
+            ++rewrite.next_run;
+        const HeldRun* run = rewrite.next_run < runs.size() ? &runs[rewrite.next_run] : nullptr;
+        const bool held = run != nullptr && run->start <= position;
+        const std::size_t piece_end = held ? std::min(end, run->end) : run != nullptr ? std::min(end, run->start) : end;
+        const char* piece = text + (position - rewrite.offset);
+        const auto piece_length = static_cast<gssize>(piece_end - position);
+        if (held) {
+            rewrite.out += "<span size=\"" + std::to_string(run->size) + "\">";
+            append_escaped(rewrite.out, piece, piece_length);
+            rewrite.out += "</span>";
+        } else {
+            append_escaped(rewrite.out, piece, piece_length);
+        }
+        position = piece_end;
+    }
+    rewrite.offset = end;
+}
+
+bool rewrite_markup(const Glib::ustring& markup, const std::vector<HeldRun>& runs, std::string& out)
+{
+    static const GMarkupParser parser{rewrite_start, rewrite_end, rewrite_text, nullptr, nullptr};
+    Rewrite rewrite{.runs = &runs};
+    GMarkupParseContext* context = g_markup_parse_context_new(&parser, GMarkupParseFlags(0), &rewrite, nullptr);
+    const std::string wrapped = "<markup>" + markup.raw() + "</markup>";
+    const bool parsed = g_markup_parse_context_parse(context, wrapped.data(), static_cast<gssize>(wrapped.size()),
+                                                     nullptr) &&
+                        g_markup_parse_context_end_parse(context, nullptr);
+    g_markup_parse_context_free(context);
+    out = std::move(rewrite.out);
+    return parsed;
+}
+
+// Parses markup that is known to parse; the runs beyond the widget's limit come back in runs.
+bool runs_beyond_limit(const Glib::ustring& markup, Gtk::Widget& widget, std::string& text,
+                       std::vector<HeldRun>& runs)
+{
+    PangoAttrList* attributes = nullptr;
+    char* plain = nullptr;
+    if (!pango_parse_markup(markup.c_str(), -1, 0, &attributes, &plain, nullptr, nullptr))
+        return false;
+    text = plain;
+    g_free(plain);
+    const bool holdable = find_runs_beyond(attributes, text.size(),
+                                           pango_context_get_font_description(widget.get_pango_context()->gobj()),
+                                           font_limit(widget), runs);
+    pango_attr_list_unref(attributes);
+    return holdable;
+}
+
+}  // namespace
 
 Glib::ustring unescape_text(const Glib::ustring& text)
 {
@@ -66,13 +256,39 @@ Glib::ustring displayable_text(std::string_view bytes)
     return text.validate() ? text : text.make_valid();
 }
 
+ShownText hold_font_sizes(const Glib::ustring& markup, Gtk::Widget& widget)
+{
+    std::string text;
+    std::vector<HeldRun> runs;
+    const bool holdable = runs_beyond_limit(markup, widget, text, runs);
+    if (holdable && runs.empty())
+        return ShownText{markup, true};
+    std::string held;
+    if (holdable && rewrite_markup(markup, runs, held)) {
+        // Checked once more: a size that was held by a span could still be scaled past the limit.
+        std::string again;
+        std::vector<HeldRun> left;
+        if (runs_beyond_limit(Glib::ustring(held), widget, again, left) && left.empty())
+            return ShownText{Glib::ustring(std::move(held)), true};
+    }
+    return ShownText{Glib::ustring(std::move(text)), false};
+}
+
 void set_label_text(Gtk::Label& label, const Glib::ustring& text, bool no_markup)
 {
     if (shows_as_markup(text, no_markup))
-        label.set_markup(text);
+        set_shown_text(label, hold_font_sizes(text, label));
     else
         label.set_text(text);
     refit_text_to_screen(label);
+}
+
+void set_shown_text(Gtk::Label& label, const ShownText& shown)
+{
+    if (shown.markup)
+        label.set_markup(shown.text);
+    else
+        label.set_text(shown.text);
 }
 
 Gtk::Label* add_text_label(const DialogOptions& options, Gtk::Box& content_area)

@@ -84,7 +84,9 @@ TEST(FontCss, FamilyOnlyUnlessDefault)
         {"Default", 9, "* { font-family: Default; font-size: 9pt}"},
         {"default", 0, "* { font-size: 0pt}"},
         {"default", -3, "* { font-size: -3pt}"},
-        {"\"Quoted\", serif", 1200, "* { font-family: \"Quoted\", serif; font-size: 1200pt}"},
+        {"\"Quoted\", serif", 1200, "* { font-family: \"Quoted\", serif; font-size: 256pt}"},
+        {"default", 256, "* { font-size: 256pt}"},
+        {"default", 2147483647, "* { font-size: 256pt}"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.family.raw());

@@ -1,0 +1,265 @@
+#!/usr/bin/python3
+"""Texts as scripts pass them: a command's whole output as the message, words longer than the screen, bytes
+that are not UTF-8, font sizes at Pango's limits. Whatever the text, the dialog fits the work area, answers,
+keeps to its timeout and leaves standard error empty; a short message looks exactly as the toolkit draws it."""
+
+import os
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, Xatom
+
+from a11y_session import AccessibilityTestCase
+from xsession import Run, X11TestCase, XServer, main
+
+REFERENCE = os.environ.get("QOR_MESSAGE_REFERENCE", "")
+SCREEN = (0, 0, 1280, 1024)
+INVALID = b"bad \xff\xfe bytes"
+
+
+def build_output(lines):
+    """What `make 2>&1` prints: lines of 27 characters and a newline (4,000 of them are 112 KB)."""
+    return "\n".join(f"src/part{n % 97}.c:{n}: warning".ljust(27, ".") for n in range(lines))
+
+
+class FittingTestCase(X11TestCase):
+    def assertInside(self, window, area):
+        x, y, width, height = self.server.geometry(window)
+        left, top, area_width, area_height = area
+        self.assertTrue(left <= x and top <= y and x + width <= left + area_width and y + height <= top + area_height,
+                        f"the window {width}x{height}+{x}+{y} is not inside {area_width}x{area_height}+{left}+{top}")
+
+    def run_inside(self, args, area=SCREEN, stdin=subprocess.DEVNULL):
+        """Starts the program and checks that its window maps inside the area."""
+        run = self.run_program(*args, stdin=stdin)
+        window = run.window(timeout=30)
+        self.assertInside(window, area)
+        return run, window
+
+
+class TallAndWideTexts(FittingTestCase):
+    def test_a_command_output_as_the_message_fits_and_answers(self):
+        text = build_output(4000)
+        for how in ("Return", "a click on OK"):
+            with self.subTest(how):
+                run, window = self.run_inside(["--error", "--text", text])
+                if how == "Return":
+                    self.server.focus(window)
+                    self.server.key("Return")
+                else:
+                    _, _, width, height = self.server.geometry(window)
+                    self.server.click(window, width // 2, height - 12)  # OK fills the bottom row
+                self.assertEnds(run, 0, timeout=30)
+
+    def test_the_timeout_ends_a_huge_message_on_time(self):
+        text = "\n".join("x" * 40000)
+        run = self.run_program("--info", "--timeout", "1", "--text", text)
+        run.window(timeout=30)
+        # A hang guard, not a measurement: laying the whole text out first took many minutes.
+        self.assertEnds(run, 5, timeout=30)
+
+    def test_long_words_and_lines_stay_inside_the_screen(self):
+        url = "https://example.com/" + "a" * 250
+        cases = [
+            ["--entry", "--text", url],
+            ["--info", "--text", "x" * 10000],
+            ["--question", "--no-wrap", "--text", "word " * 3000],
+            ["--scale", "--text", "/very/long/path/name" * 20],
+            ["--progress", "--no-wrap", "--text", "\\n".join(["a line that does not wrap " * 20] * 100)],
+            ["--list", "--text", build_output(4000), "--column", "A", "a", "b"],
+            ["--entry", "--no-wrap", "--text", build_output(4000)],
+        ]
+        for args in cases:
+            with self.subTest(args[:2]):
+                run, window = self.run_inside(args)
+                self.server.close(window)
+                self.assertEnds(run, 1)
+
+    def test_a_progress_label_longer_than_the_dialog_keeps_its_width(self):
+        read_end, write_end = os.pipe()
+        run = self.run_program("--progress", "--text", "Copying", stdin=read_end)
+        os.close(read_end)
+        self.addCleanup(lambda: os.close(write_end) if write_end is not None else None)
+        window = run.window()
+        _, _, width, height = self.server.geometry(window)
+        lines = {"path": "/very/long/path/name" * 16, "token": "x" * 330, "many lines": "\\n".join(["line"] * 4000)}
+        for name, line in lines.items():
+            with self.subTest(name):
+                os.write(write_end, f"# {line}\n".encode())
+                deadline = time.monotonic() + 10
+                while time.monotonic() < deadline and self.server.geometry(window)[3] == height:
+                    time.sleep(0.05)
+                self.assertGreater(self.server.geometry(window)[3], height, "the label never took the line")
+                self.assertEqual(self.server.geometry(window)[2], width)
+                self.assertInside(window, SCREEN)
+                os.write(write_end, b"# Copying\n")
+                while time.monotonic() < deadline and self.server.geometry(window)[3] != height:
+                    time.sleep(0.05)
+        self.server.close(window)
+        self.assertEnds(run, 1)
+
+
+class ReferenceRun(Run):
+    """A run of the reference message dialog, in the conditions of the program's runs."""
+
+    def __init__(self, server, args):
+        environment = dict(os.environ, DISPLAY=server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+        environment.pop("WAYLAND_DISPLAY", None)
+        self.server = server
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([REFERENCE, *args], env=environment, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+class ShortMessages(X11TestCase):
+    """A message that fits is the toolkit's own message label, unchanged to the pixel."""
+
+    def capture(self, window):
+        """The window's pixels once two reads in a row agree."""
+        previous = None
+        for _ in range(50):
+            time.sleep(0.1)
+            geometry = window.get_geometry()
+            image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+            current = (geometry.width, geometry.height, bytes(image.data))
+            if current == previous:
+                return current
+            previous = current
+        raise AssertionError("the window kept changing")
+
+    def shot(self, run):
+        window = run.window()
+        shot = self.capture(window)
+        self.server.close(window)
+        self.assertEnds(run, 1)
+        return shot
+
+    def test_pixels_of_the_toolkits_message_dialog(self):
+        if not REFERENCE:
+            self.skipTest("QOR_MESSAGE_REFERENCE is not set; run through meson test")
+        paragraph = ("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt "
+                     "ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation.")
+        cases = [
+            ["--info", "--text", "The backup has finished."],
+            ["--question", "--text", "Delete <b>3</b> files?\\nThey are gone for good."],
+            ["--warning", "--title", "Backup", "--text", paragraph],
+            ["--error", "--no-wrap", "--text", "A line that is not wrapped, 1 < 2"],
+            ["--info", "--text", "\n".join(f"line {n}" for n in range(30))],
+        ]
+        for args in cases:
+            with self.subTest(args[0], text=args[-1][:30]):
+                reference = self.shot(ReferenceRun(self.server, args))
+                ours = self.shot(self.run_program(*args))
+                self.assertEqual(reference[:2], ours[:2])
+                differing = sum(1 for i in range(0, len(ours[2]), 4) if ours[2][i:i + 3] != reference[2][i:i + 3])
+                self.assertEqual(differing, 0)
+
+
+class WindowManagerWorkArea(FittingTestCase):
+    """A work area smaller than the screen, as a window manager with panels announces it."""
+
+    AREA = (100, 120, 900, 700)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        x = cls.server.x
+        root = cls.server.root
+        check = root.create_window(-10, -10, 1, 1, 0, X.CopyFromParent, override_redirect=1)
+        atom = x.intern_atom
+        check.change_property(atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW, 32, [check.id])
+        root.change_property(atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW, 32, [check.id])
+        root.change_property(atom("_NET_SUPPORTED"), Xatom.ATOM, 32,
+                             [atom("_NET_WORKAREA"), atom("_NET_CURRENT_DESKTOP")])
+        root.change_property(atom("_NET_CURRENT_DESKTOP"), Xatom.CARDINAL, 32, [0])
+        root.change_property(atom("_NET_WORKAREA"), Xatom.CARDINAL, 32, list(cls.AREA))
+        x.sync()
+
+    def test_texts_fit_the_work_area(self):
+        cases = [
+            ["--info", "--text", build_output(4000)],
+            ["--entry", "--text", "https://example.com/" + "a" * 250],
+            ["--info", "--no-wrap", "--text", "word " * 3000],
+        ]
+        for args in cases:
+            with self.subTest(args[:2]):
+                run, window = self.run_inside(args, area=self.AREA)
+                self.server.close(window)
+                self.assertEnds(run, 1)
+
+
+class QuietStandardError(X11TestCase):
+    """Every text option with bytes that are not UTF-8 or sizes beyond Pango's: shown, and nothing on stderr."""
+
+    def settings_with_font_size(self, size):
+        directory = self.temporary_directory()
+        with open(os.path.join(directory, "options"), "w") as options:
+            options.write(f"[General]\nTheme=Default\n[GUI]\nFontSize={size}\n")
+        return {"QOR_SETTINGS": directory}
+
+    def test_nothing_on_standard_error(self):
+        bad = INVALID
+        huge = '<span size="2147483647">huge</span> text'
+        nested = "<big>" * 5000 + "deep" + "</big>" * 5000
+        cases = [
+            (["--info", "--text", bad], None, None),
+            (["--question", "--title", bad, "--text", bad, "--ok-label", bad, "--cancel-label", bad], None, None),
+            (["--entry", "--title", bad, "--text", bad, "--entry-text", bad, "--ok-label", bad], None, None),
+            (["--scale", "--text", bad, "--cancel-label", bad], None, None),
+            (["--list", "--text", bad, "--column", bad, "--column", b"B", bad, b"row"], None, None),
+            (["--progress", "--text", bad], b"# " + bad + b"\n50\n", None),
+            (["--file-selection", "--title", bad, "--ok-label", bad, "--cancel-label", bad], None, None),
+            (["--info", "--text", huge], None, None),
+            (["--info", "--text", '<span size="100000000%">percent</span>'], None, None),
+            (["--entry", "--text", '<span font="Sans 2147483647">font</span>'], None, None),
+            (["--question", "--text", '<span font="Sans 2000000px">pixels</span>'], None, None),
+            (["--warning", "--text", nested], None, None),
+            (["--progress", "--text", "x"], f"# {huge}\n# {nested}\n".encode(), None),
+            (["--info", "--text", "hi"], None, 2147483647),
+            (["--entry", "--text", "hi"], None, 2147483647),
+            (["--file-selection"], None, 2147483647),
+        ]
+        for args, lines, font_size in cases:
+            with self.subTest(args[0], text=repr(args[1:])[:60], font_size=font_size):
+                env = None if font_size is None else self.settings_with_font_size(font_size)
+                stdin = subprocess.DEVNULL
+                if lines is not None:
+                    read_end, write_end = os.pipe()
+                    os.write(write_end, lines)
+                    os.close(write_end)
+                    stdin = read_end
+                run = self.run_program(*args, env=env, stdin=stdin, cwd=self.temporary_directory())
+                if lines is not None:
+                    os.close(stdin)
+                window = run.window(timeout=30)
+                time.sleep(0.3)  # a few frames drawn, and the input lines read
+                self.server.close(window)
+                self.assertEnds(run, 1, timeout=30)
+
+
+class LongMessageAccessibility(AccessibilityTestCase):
+    @classmethod
+    def setUpClass(cls):
+        # The accessibility bus is announced on the display that its launcher starts on, where the reader looks
+        # for it first: on the display that every test file shares, another file's bus would be found instead.
+        cls.bus_display = XServer()
+        os.environ["DISPLAY"] = cls.bus_display.name
+        super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.bus_display.stop()
+
+    def test_a_screen_reader_reads_the_whole_message(self):
+        text = build_output(4000)
+        run = self.run_accessible("--info", "--text", text)
+        tree = self.tree(run, lambda t: any(node.text == text for node in t.find("text")), timeout=30)
+        self.assertTrue(tree.find("push button"))
+        self.server.close(self.server.wait_window(run.process))
+        self.assertEnds(run, 1)
+
+
+if __name__ == "__main__":
+    main()

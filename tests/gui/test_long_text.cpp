@@ -1,0 +1,330 @@
+#include "dialogs/long_text.h"
+
+#include "dialogs/entry_dialog.h"
+#include "dialogs/list_dialog.h"
+#include "dialogs/message_dialog.h"
+#include "dialogs/scale_dialog.h"
+#include "dialogs/text.h"
+#include "dialogs/window.h"
+#include "progress/progress_dialog.h"
+#include "support/wait.h"
+#include "support/when_dialog_runs.h"
+
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/textview.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qor {
+namespace {
+
+using test::drain_main_loop;
+using test::wait_until;
+using test::find_children;
+using test::WhenDialogRuns;
+
+// What `make 2>&1` prints: lines of about thirty characters.
+std::string build_output(int lines)
+{
+    std::string text;
+    for (int n = 0; n < lines; ++n)
+        text += (n == 0 ? "" : "\n") + std::string("src/part.c:") + std::to_string(n) + ": warning: unused";
+    return text;
+}
+
+GdkRectangle work_area_of(Gtk::Widget& widget)
+{
+    GdkDisplay* display = gtk_widget_get_display(widget.gobj());
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(display, widget.get_window()->gobj()), &area);
+    return area;
+}
+
+Gtk::TextView* shown_view(Gtk::Dialog& dialog)
+{
+    for (Gtk::TextView* view : find_children<Gtk::TextView>(dialog))
+        if (view->get_mapped())
+            return view;
+    return nullptr;
+}
+
+bool shows_in_a_label(Gtk::Dialog& dialog, const Glib::ustring& text)
+{
+    for (Gtk::Label* label : find_children<Gtk::Label>(dialog))
+        if (label->get_mapped() && label->get_text() == text)
+            return true;
+    return false;
+}
+
+Glib::ustring text_of(Gtk::TextView& view)
+{
+    return view.get_buffer()->get_text();
+}
+
+// The dialog kinds that show a --text, each built and run the way its runner does.
+struct Kind {
+    const char* name;
+    std::function<int(const DialogOptions&)> show;
+};
+
+const Kind kinds[] = {
+    {"message",
+     [](const DialogOptions& options) {
+         DialogOptions message = options;
+         message.kind = DialogKind::Error;
+         const std::unique_ptr<Gtk::MessageDialog> dialog = build_message_dialog(message);
+         return show_and_run(*dialog, message);
+     }},
+    {"entry",
+     [](const DialogOptions& options) {
+         Gtk::Dialog dialog;
+         build_entry_dialog(dialog, options);
+         return show_and_run(dialog, options);
+     }},
+    {"scale",
+     [](const DialogOptions& options) {
+         Gtk::Dialog dialog;
+         build_scale_dialog(dialog, options);
+         return show_and_run(dialog, options);
+     }},
+    {"list",
+     [](const DialogOptions& options) {
+         DialogOptions list_options = options;
+         list_options.columns = {"A"};
+         list_options.rows = {"a", "b"};
+         ListDialog list(list_options);
+         return show_and_run(list.dialog(), list_options);
+     }},
+    {"progress",
+     [](const DialogOptions& options) {
+         Gtk::Dialog dialog;
+         build_progress_dialog(dialog, options);
+         return show_and_run(dialog, options);
+     }},
+};
+
+TEST(LongText, TextsTallerThanTheWorkAreaScrollInsideIt)
+{
+    const std::string text = build_output(4000);
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const WhenDialogRuns inspect([&text](Gtk::Dialog& dialog) {
+            drain_main_loop();
+            Gtk::TextView* view = shown_view(dialog);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(text_of(*view), text);
+            EXPECT_FALSE(view->get_editable());
+            EXPECT_FALSE(view->get_cursor_visible());
+            EXPECT_FALSE(view->has_focus());  // the first focus is where the dialog puts it without a view
+            EXPECT_FALSE(shows_in_a_label(dialog, text));
+            const GdkRectangle area = work_area_of(dialog);
+            EXPECT_LE(dialog.get_allocated_height(), area.height);
+            EXPECT_LE(dialog.get_allocated_width(), area.width);
+            const std::vector<Gtk::Button*> buttons = find_children<Gtk::Button>(*dialog.get_action_area());
+            ASSERT_FALSE(buttons.empty());
+            for (Gtk::Button* button : buttons) {
+                int x = 0, y = 0;
+                ASSERT_TRUE(button->translate_coordinates(dialog, 0, 0, x, y));
+                EXPECT_TRUE(button->get_mapped());
+                EXPECT_LE(y + button->get_allocated_height(), dialog.get_allocated_height());
+            }
+            dialog.response(Gtk::RESPONSE_OK);
+        });
+        EXPECT_EQ(kind.show(DialogOptions{.text = text}), Gtk::RESPONSE_OK);
+        EXPECT_TRUE(inspect.acted());
+    }
+}
+
+TEST(LongText, TextsThatFitStayInTheirLabel)
+{
+    const struct {
+        DialogOptions options;
+        Glib::ustring shown;
+    } cases[] = {
+        {DialogOptions{.text = "The backup has finished."}, "The backup has finished."},
+        {DialogOptions{.text = "<b>Three</b>\\nlines\\nhere"}, "Three\nlines\nhere"},
+        {DialogOptions{.text = build_output(40)}, build_output(40)},
+        {DialogOptions{.text = "a line that must not wrap", .no_wrap = true}, "a line that must not wrap"},
+    };
+    for (const auto& c : cases) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + c.options.text.raw().substr(0, 30));
+            const WhenDialogRuns inspect([&c](Gtk::Dialog& dialog) {
+                drain_main_loop();
+                EXPECT_EQ(shown_view(dialog), nullptr);
+                EXPECT_TRUE(shows_in_a_label(dialog, c.shown));
+                dialog.response(Gtk::RESPONSE_CANCEL);
+            });
+            kind.show(c.options);
+            EXPECT_TRUE(inspect.acted());
+        }
+    }
+}
+
+TEST(LongText, LinesWiderThanTheWorkAreaScrollSideways)
+{
+    std::string line;
+    for (int n = 0; n < 400; ++n)
+        line += "word ";
+    const WhenDialogRuns inspect([&line](Gtk::Dialog& dialog) {
+        drain_main_loop();
+        Gtk::TextView* view = shown_view(dialog);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->get_wrap_mode(), Gtk::WRAP_NONE);
+        EXPECT_EQ(text_of(*view), line);
+        const GdkRectangle area = work_area_of(dialog);
+        EXPECT_LE(dialog.get_allocated_width(), area.width);
+        // One line is as high as one line: the dialog is no taller than with a short message.
+        EXPECT_LT(dialog.get_allocated_height(), area.height / 4);
+        dialog.response(Gtk::RESPONSE_OK);
+    });
+    const DialogOptions options{.kind = DialogKind::Info, .text = line, .no_wrap = true};
+    const std::unique_ptr<Gtk::MessageDialog> dialog = build_message_dialog(options);
+    EXPECT_EQ(show_and_run(*dialog, options), Gtk::RESPONSE_OK);
+    EXPECT_TRUE(inspect.acted());
+}
+
+// Keys reach the view as they reach any widget: through the toolkit's own event handling.
+bool press(Gtk::Widget& widget, guint keyval, GdkModifierType state = GdkModifierType(0))
+{
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = state;
+    // Key bindings are looked up by the key's code, as the keyboard sends it.
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
+                                          &count) &&
+        count > 0) {
+        event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+        event->key.group = static_cast<guint8>(keys[0].group);
+    }
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    const bool handled = gtk_widget_event(widget.gobj(), event);
+    gdk_event_free(event);
+    return handled;
+}
+
+TEST(LongText, TheViewScrollsSelectsAndAnswersReturnLikeALabel)
+{
+    const std::string text = build_output(4000);
+    const WhenDialogRuns keys([](Gtk::Dialog& dialog) {
+        drain_main_loop();
+        Gtk::TextView* view = shown_view(dialog);
+        ASSERT_NE(view, nullptr);
+        view->grab_focus();
+        const Glib::RefPtr<Gtk::Adjustment> scrolled = view->get_vadjustment();
+        press(*view, GDK_KEY_Page_Down);
+        EXPECT_TRUE(wait_until([&scrolled] { return scrolled->get_value() > 0.0; }));  // it may glide there
+        press(*view, GDK_KEY_a, GDK_CONTROL_MASK);
+        EXPECT_TRUE(view->get_buffer()->get_has_selection());
+        press(*view, GDK_KEY_Return);  // OK is the default: the run ends with it
+    });
+    const DialogOptions options{.kind = DialogKind::Info, .text = text};
+    const std::unique_ptr<Gtk::MessageDialog> dialog = build_message_dialog(options);
+    EXPECT_EQ(show_and_run(*dialog, options), Gtk::RESPONSE_OK);
+    EXPECT_TRUE(keys.acted());
+}
+
+TEST(LongText, ProgressLabelLinesMoveBetweenLabelAndViewAndKeepTheWidth)
+{
+    Gtk::Dialog dialog;
+    ProgressHandles handles = build_progress_dialog(dialog, DialogOptions{.text = "Copying"});
+    const std::string long_path = std::string(330, 'x');
+    const std::string many_lines = "# " + build_output(4000);
+    const WhenDialogRuns lines([&](Gtk::Dialog& shown) {
+        drain_main_loop();
+        const int width = shown.get_allocated_width();
+        const struct {
+            std::string line;
+            bool in_view;
+        } steps[] = {{"# " + long_path, false}, {many_lines, true}, {"# Copying again", false}, {many_lines, true}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.line.substr(0, 30));
+            handles.handle_progress_line(&step.line);
+            drain_main_loop();
+            EXPECT_EQ(shown_view(shown) != nullptr, step.in_view);
+            EXPECT_EQ(handles.label->get_text(), step.line.substr(2));  // the label keeps the text, shown or not
+            EXPECT_EQ(shown.get_allocated_width(), width);
+            EXPECT_LE(shown.get_allocated_height(), work_area_of(shown).height);
+        }
+        shown.response(Gtk::RESPONSE_CANCEL);
+    });
+    EXPECT_EQ(show_and_run(dialog, DialogOptions{}), Gtk::RESPONSE_CANCEL);
+    EXPECT_TRUE(lines.acted());
+}
+
+// The height of one line of the markup, laid out as the widget lays it out.
+int line_height(Gtk::Widget& widget, const ShownText& shown)
+{
+    const Glib::RefPtr<Pango::Layout> layout = widget.create_pango_layout("");
+    if (shown.markup)
+        layout->set_markup(shown.text);
+    else
+        layout->set_text(shown.text);
+    int width = 0, height = 0;
+    layout->get_pixel_size(width, height);
+    return height;
+}
+
+TEST(HoldFontSizes, SizesBeyondPangosLimitAreHeldAtIt)
+{
+    Gtk::Label widget;
+    const auto nested = [](int depth) {
+        std::string markup;
+        for (int n = 0; n < depth; ++n)
+            markup += "<big>";
+        markup += "x";
+        for (int n = 0; n < depth; ++n)
+            markup += "</big>";
+        return markup;
+    };
+    const struct {
+        const char* name;
+        std::string markup;
+    } beyond[] = {
+        {"size", "<span size=\"2147483647\">x</span>"},
+        {"percentage", "<span size=\"100000000%\">x</span>"},
+        {"font in points", "<span font=\"Sans 1000000\">x</span>"},
+        {"font in pixels", "<span font=\"Sans 100000px\">x</span>"},
+        {"big in big", nested(80)},
+    };
+    // A 65535-pixel font has lines of about 1.2 times that; held at the limit, not below it.
+    for (const auto& c : beyond) {
+        SCOPED_TRACE(c.name);
+        const ShownText held = hold_font_sizes(c.markup, widget);
+        EXPECT_TRUE(held.markup);
+        EXPECT_NE(held.text, c.markup);
+        const int height = line_height(widget, held);
+        EXPECT_GT(height, 60000);
+        EXPECT_LT(height, 90000);
+    }
+
+    const ShownText within = hold_font_sizes("<b>bold</b> <span size=\"20480\">20 points</span> <big>big</big>", widget);
+    EXPECT_EQ(within.text, "<b>bold</b> <span size=\"20480\">20 points</span> <big>big</big>");
+    EXPECT_TRUE(within.markup);
+
+    // No size can hold a scale that has run past any number: the text is shown without its markup.
+    const ShownText plain = hold_font_sizes(nested(5000), widget);
+    EXPECT_EQ(plain.text, "x");
+    EXPECT_FALSE(plain.markup);
+
+    // Text beside a held run keeps its own markup.
+    const ShownText mixed = hold_font_sizes("<i>a &amp; b</i><span size=\"2147483647\">x</span>", widget);
+    EXPECT_TRUE(mixed.markup);
+    EXPECT_EQ(mixed.text.substr(0, 16), "<i>a &amp; b</i>");
+}
+
+}  // namespace
+}  // namespace qor

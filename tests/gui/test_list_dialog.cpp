@@ -15,8 +15,11 @@
 #include <gtkmm/treeselection.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/treeviewcolumn.h>
+#include <pango/pangocairo.h>
 #include <pangomm/context.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -545,7 +548,8 @@ Geometry shown_geometry(BuiltList& list)
 }
 
 // The widths and heights measured up front are the ones that measuring every row gives, whatever draws the
-// values: the primary font, a fallback font, or boxes showing the codes of characters that no font has.
+// values: the primary font, a fallback font, or boxes showing the codes of characters that no font has. The
+// tests run this with DejaVu alone and again with a font for Chinese and Japanese.
 TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
 {
     // Widest by characters is not widest on screen; the widest row of each column sits deep in the list.
@@ -636,6 +640,32 @@ TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
             EXPECT_EQ(got.row_heights.front(), tallest);
         }
     }
+}
+
+// The tests see the fonts of their own font configuration and no others: one that failed to load would
+// leave the fonts of the machine to decide what the test above finds.
+TEST(ListGeometry, SeesOnlyTheConfiguredFonts)
+{
+    const char* listed = std::getenv("QOR_TEST_FONT_FAMILIES");
+    ASSERT_NE(listed, nullptr) << "meson test names the file that lists the families of the tests' fonts";
+    std::ifstream file(listed);
+    ASSERT_TRUE(file) << listed;
+    std::set<std::string> configured;
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty())
+            configured.insert(line);
+
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+    std::set<std::string> seen;
+    for (int i = 0; i < count; ++i)
+        seen.insert(pango_font_family_get_name(families[i]));
+    g_free(families);
+    // Pango lists its generic names beside the real families.
+    for (const char* generic : {"Sans", "Serif", "Monospace", "System-ui"})
+        seen.erase(generic);
+    EXPECT_EQ(seen, configured);
 }
 
 TEST(ListDialog, ActivatingARowAcceptsTheDialog)

@@ -420,7 +420,7 @@ bool fix_list_geometry(Gtk::TreeView& view, const ListValues& values)
     const bool headers = view.get_headers_visible();
 
     std::vector<int> widths(static_cast<std::size_t>(values.columns), 0);
-    int text_height = 0;
+    int text_height = 0;  // of the visible columns: the view measures no other
     for (int column = 1; column <= values.columns; ++column) {
         Gtk::TreeViewColumn* view_column = view.get_column(column - 1);
         if (view_column == nullptr)
@@ -431,7 +431,7 @@ bool fix_list_geometry(Gtk::TreeView& view, const ListValues& values)
         for (const int row : rows) {
             const CellSize size = measure_cell(*view_column, model, row);
             width = std::max(width, size.width);
-            if (text)
+            if (text && view_column->get_visible())
                 text_height = std::max(text_height, size.height);
         }
         width += separator;
@@ -448,7 +448,7 @@ bool fix_list_geometry(Gtk::TreeView& view, const ListValues& values)
 
     // NOTE: in fixed-height mode the view gives every row the height of its first row, so the text cells
     // of every row are made as tall as the tallest that was measured.
-    for (int column = values.first_text_column; column <= values.columns; ++column) {
+    for (int column = values.first_text_column; column <= values.columns && text_height > 0; ++column) {
         for (Gtk::CellRenderer* cell : view.get_column(column - 1)->get_cells())
             cell->set_fixed_size(-1, text_height);
     }

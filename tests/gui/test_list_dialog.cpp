@@ -587,6 +587,12 @@ TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
         {"a script that no font has", narrow(1, "\u0915")},                   // Devanagari
         {"marks stacked on a letter, one that no font has", narrow(0, "x\u0302\u0303\u1ab0")},
         {"a control character", narrow(1, "a\x01")},
+        {"a tall value in a hidden column",
+         [&] {
+             DialogOptions o = narrow(0, "\u0915");
+             o.hide_columns = {1};
+             return o;
+         }()},
         {"only the fallback font", list_of({"Name", "Value"}, cjk)},
         {"digits drawn by the font of their run", list_of({"Name", "Value"}, kana_digits), "zh-cn"},
         {"check list", check_list_of({"Pick", "Item", "Note"},

@@ -10,7 +10,6 @@
 #include <pangomm/layout.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <compare>
 #include <cstdint>
@@ -133,6 +132,23 @@ void for_each_char_in_run(const Glib::ustring& text, std::vector<gunichar>& lead
     }
 }
 
+// Most values are plain ASCII, whose characters all fall in one run: of Latin when the value holds a letter,
+// else of no script. Such values take a plain byte loop instead of the walk above.
+enum class AsciiRun { None, Latin, Common };
+
+AsciiRun ascii_run(const std::string& bytes)
+{
+    bool letter = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (const unsigned char* const end = p + bytes.size(); p < end; ++p) {
+        if (*p >= 0x80)
+            return AsciiRun::None;
+        const unsigned lower = *p | 0x20U;
+        letter = letter || (lower >= 'a' && lower <= 'z');
+    }
+    return letter ? AsciiRun::Latin : AsciiRun::Common;
+}
+
 // How far a character's glyph reaches above and below the baseline, in Pango units. A line is as tall as
 // its highest ascent and its deepest descent, wherever they come from.
 struct Extents {
@@ -147,6 +163,14 @@ struct Extents {
     auto operator<=>(const Extents&) const = default;
 };
 
+// The advance and extents of each ASCII character in one kind of run. Read for every character of every
+// value, so plain arrays read through a pointer, which stay cheap in a build without optimisation too.
+struct AsciiMetrics {
+    int advance[128] = {};
+    int ascent[128] = {};
+    int descent[128] = {};
+};
+
 // Drawing a value that reaches this far is never estimated: it is measured.
 constexpr Extents unmeasured{INT_MAX / 4, INT_MAX / 4};
 
@@ -154,12 +178,10 @@ constexpr Extents unmeasured{INT_MAX / 4, INT_MAX / 4};
 struct ScriptChars {
     std::vector<gunichar> chars{};
     // An index into the extents that CharMetrics measured; -1 for a character not used, -2 until measured.
-    std::array<int, 128> ascii_extents = [] {
-        std::array<int, 128> none{};
-        none.fill(-1);
-        return none;
-    }();
+    int ascii_extents[128] = {};
     std::unordered_map<gunichar, int> other_extents{};  // as ascii_extents
+
+    ScriptChars() { std::fill(std::begin(ascii_extents), std::end(ascii_extents), -1); }
 
     void add(gunichar c)
     {
@@ -191,7 +213,11 @@ public:
     {
         for (auto& [script, chars] : scripts)
             measure(view, script, chars);
+        fill_ascii(latin_, G_UNICODE_SCRIPT_LATIN);
+        fill_ascii(common_, G_UNICODE_SCRIPT_COMMON);
     }
+
+    const AsciiMetrics& ascii(AsciiRun run) const { return run == AsciiRun::Latin ? latin_ : common_; }
 
     // Characters whose advance was not measured (controls) count as the widest, so that they are measured
     // exactly.
@@ -226,6 +252,16 @@ public:
     };
 
 private:
+    void fill_ascii(AsciiMetrics& metrics, GUnicodeScript script)
+    {
+        Lookup lookup(*this);
+        for (gunichar c = 0; c < 128; ++c) {
+            metrics.advance[c] = advance(c);
+            metrics.ascent[c] = lookup.extents(script, c).ascent;
+            metrics.descent[c] = lookup.extents(script, c).descent;
+        }
+    }
+
     void measure(Gtk::TreeView& view, GUnicodeScript script, ScriptChars& chars)
     {
         // A character that picks its own font leads, and the characters that keep the font before them
@@ -313,6 +349,8 @@ private:
     std::vector<int> ascii_ = std::vector<int>(128, 0);
     std::unordered_map<gunichar, int> others_{};
     int widest_ = 0;
+    AsciiMetrics latin_{};
+    AsciiMetrics common_{};
 };
 
 const Glib::ustring& value_at(const ListValues& values, int row, int column)
@@ -332,12 +370,26 @@ std::vector<int> rows_to_measure(const ListValues& values, int column, const Cha
     CharMetrics::Lookup lookup(metrics);
     std::vector<gunichar> leading;
     for (int row = 0; row < values.rows; ++row) {
+        const Glib::ustring& value = value_at(values, row, column);
         long width = 0;
         Extents reach;
-        for_each_char_in_run(value_at(values, row, column), leading, [&](GUnicodeScript script, gunichar c) {
-            width += metrics.advance(c);
-            reach.cover(lookup.extents(script, c));
-        });
+        if (const AsciiRun run = ascii_run(value.raw()); run != AsciiRun::None) {
+            const AsciiMetrics& ascii = metrics.ascii(run);
+            const std::string& bytes = value.raw();
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+            for (const unsigned char* const end = p + bytes.size(); p < end; ++p) {
+                width += ascii.advance[*p];
+                if (ascii.ascent[*p] > reach.ascent)
+                    reach.ascent = ascii.ascent[*p];
+                if (ascii.descent[*p] > reach.descent)
+                    reach.descent = ascii.descent[*p];
+            }
+        } else {
+            for_each_char_in_run(value, leading, [&](GUnicodeScript script, gunichar c) {
+                width += metrics.advance(c);
+                reach.cover(lookup.extents(script, c));
+            });
+        }
         if (widest.size() < candidates_per_column) {
             widest.emplace(width, row);
         } else if (width > widest.top().first) {
@@ -397,17 +449,34 @@ bool fix_list_geometry(Gtk::TreeView& view, const ListValues& values)
     std::map<GUnicodeScript, ScriptChars> scripts;
     ScriptChars* current = nullptr;
     GUnicodeScript current_script = G_UNICODE_SCRIPT_COMMON;
+    const auto chars_of = [&](GUnicodeScript script) -> ScriptChars& {
+        if (current == nullptr || script != current_script) {
+            current = &scripts[script];
+            current_script = script;
+        }
+        return *current;
+    };
     std::vector<gunichar> leading;
     bool line_breaks = false;
     for (int row = 0; row < values.rows && !line_breaks; ++row) {
         for (int column = values.first_text_column; column <= values.columns; ++column) {
-            for_each_char_in_run(value_at(values, row, column), leading, [&](GUnicodeScript script, gunichar c) {
-                line_breaks = line_breaks || breaks_line(c);
-                if (current == nullptr || script != current_script) {
-                    current = &scripts[script];
-                    current_script = script;
+            const Glib::ustring& value = value_at(values, row, column);
+            if (const AsciiRun run = ascii_run(value.raw()); run != AsciiRun::None) {
+                ScriptChars& chars =
+                    chars_of(run == AsciiRun::Latin ? G_UNICODE_SCRIPT_LATIN : G_UNICODE_SCRIPT_COMMON);
+                const std::string& bytes = value.raw();
+                const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+                for (const unsigned char* const end = p + bytes.size(); p < end; ++p) {
+                    if (chars.ascii_extents[*p] == -1) {
+                        line_breaks = line_breaks || breaks_line(*p);
+                        chars.add(*p);
+                    }
                 }
-                current->add(c);
+                continue;
+            }
+            for_each_char_in_run(value, leading, [&](GUnicodeScript script, gunichar c) {
+                line_breaks = line_breaks || breaks_line(c);
+                chars_of(script).add(c);
             });
         }
     }

@@ -240,33 +240,33 @@ class ProgressDialog(X11TestCase):
         time.sleep(0.2)
         self.assertEqual(terms, [])
 
-    def test_cancel_is_acted_on_while_a_flood_is_queued(self):
-        lines = []
-        for i in range(1000000):
-            lines.append(f"# file {i}\n" if i % 100 == 99 else f"{i % 100}\n")
-        flood = "".join(lines).encode()
+    def test_cancel_is_acted_on_during_a_flood(self):
+        # A producer that never stops, so that the key surely comes while lines are still pouring in.
+        block = "".join(f"# file {i}\n" if i % 100 == 99 else f"{i % 100}\n" for i in range(100000)).encode()
         pipe = InputPipe()
         run = self.start("--text", "x", pipe=pipe)
         written = [0]
 
         def write():
             try:
-                view = memoryview(flood)
-                while written[0] < len(flood):
-                    written[0] += os.write(pipe.write_end, view[written[0]:written[0] + 65536])
+                view = memoryview(block)
+                while True:
+                    written[0] += os.write(pipe.write_end, view[written[0] % len(block):])
             except (BrokenPipeError, OSError, TypeError):
                 pass
 
         writer = threading.Thread(target=write, daemon=True)
         writer.start()
         window = run.window()
+        before = written[0]
         self.server.focus(window)
         sent = time.monotonic()
         self.server.key("alt+c", pause=0)
         self.assertEnds(run, 1)
         latency = (time.monotonic() - sent) * 1000
+        self.assertGreater(written[0], before)  # the flood went on until the end
         print(f"# Cancel during a flood: the program had ended {latency:.0f} ms after the key "
-              f"({written[0] / len(flood):.0%} of the flood written by then)", flush=True)
+              f"({written[0] / 1e6:.0f} MB of lines taken by then)", flush=True)
         pipe.close()
         writer.join(timeout=5)
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -23,6 +24,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -128,6 +131,73 @@ struct Recorder : LineConsumer {
 private:
     void note_call() { called_after_end = called_after_end || ends + failures > 0; }
 };
+
+bool is_out_of_memory(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+// The process's address space limited to what it has, room for one more thread's stack, and a little more.
+void limit_address_space_to_one_more_thread()
+{
+    pthread_attr_t defaults;
+    std::size_t stack = 0;
+    pthread_getattr_default_np(&defaults);
+    pthread_attr_getstacksize(&defaults, &stack);
+    pthread_attr_destroy(&defaults);
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    rlim_t size_kib = 0;
+    while (status >> key && key != "VmSize:")
+        status.ignore(1 << 10, '\n');
+    status >> size_kib;
+    const rlim_t limit = size_kib * 1024 + stack + (1 << 20);
+    const rlimit address_space{limit, limit};
+    setrlimit(RLIMIT_AS, &address_space);
+}
+
+// Reads standard input into a recorder until the channel gives up; exits 0 if that was for want of memory.
+[[noreturn]] void read_until_memory_runs_out(int input)
+{
+    alarm(60);  // a fault must not hang the test
+    dup2(input, STDIN_FILENO);
+    Glib::init();
+    Recorder recorder;
+    LineChannel& channel = open_line_channel(recorder);
+    const auto loop = Glib::MainLoop::create();
+    recorder.on_done = [loop] { loop->quit(); };
+    limit_address_space_to_one_more_thread();
+    spawn_stdin_reader(channel);
+    loop->run();
+    const bool reported = recorder.failures == 1 && recorder.ends == 0 && is_out_of_memory(recorder.failure);
+    std::_Exit(reported && recorder.lines.empty() ? 0 : 1);
+}
+
+// The reader running out of memory in the middle of a long line: the failure reaches the consumer in place
+// of the end of input, and the process goes on. Real exhaustion, made by an address-space limit that leaves
+// room for the reader's stack and little more (so the reader cannot get an allocation arena of its own).
+TEST(StdinReaderDeathTest, RunningOutOfMemoryReachesTheConsumer)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own and report its exhaustion themselves";
+#else
+    std::FILE* digits = std::tmpfile();
+    ASSERT_NE(digits, nullptr);
+    const std::string line(16 << 20, '7');
+    ASSERT_EQ(std::fwrite(line.data(), 1, line.size(), digits), line.size());
+    std::fflush(digits);
+    std::rewind(digits);
+    EXPECT_EXIT(read_until_memory_runs_out(fileno(digits)), ::testing::ExitedWithCode(0), "");
+    std::fclose(digits);
+#endif
+}
 
 // The reader on a real pipe that stands in for standard input, with the real thread and a real main loop.
 class StdinReader : public ::testing::Test {

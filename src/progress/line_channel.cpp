@@ -86,7 +86,7 @@ bool LineChannel::deliver_slice()
     delivering_ = true;
     bool more = false;
     try {
-        more = deliver_slice_of_lines();
+        more = hand_over_slice();
     } catch (...) {
         // Nothing may leave an idle callback either; a consumer that threw gets nothing but the failure.
         give_up(std::current_exception());
@@ -97,7 +97,7 @@ bool LineChannel::deliver_slice()
     return more && !closed_;
 }
 
-bool LineChannel::deliver_slice_of_lines()
+bool LineChannel::hand_over_slice()
 {
     const auto deadline = std::chrono::steady_clock::now() + delivery_slice;
     for (unsigned delivered = 1;; ++delivered) {

@@ -13,16 +13,16 @@
 namespace qor {
 
 // What the lines are handed to, always on the GUI thread and never with the channel's lock held: every line
-// once, in input order, then exactly one of end_of_input and input_failed, and nothing after that.
+// once, in input order, then end_of_input or input_failed, and nothing after that.
 class LineConsumer {
 public:
     virtual void take_line(std::string_view line) = 0;
     // The main loop gets its turn next (to paint, to take input): what the lines so far ask for has to show
     // now. Lines come in runs of a few milliseconds' worth, so a consumer may leave its widgets alone until
-    // here.
+    // here, or until end_of_input, which comes in place of the last run's end_slice.
     virtual void end_slice() = 0;
     virtual void end_of_input() = 0;
-    // The input could not be handed over, or taking a line threw: `failure` is what went wrong.
+    // The input could not be read or queued, or one of the calls above threw: `failure` is what went wrong.
     virtual void input_failed(std::exception_ptr failure) noexcept = 0;
 
 protected:
@@ -57,7 +57,7 @@ private:
     // below drawing and input, so the window keeps being painted and keeps answering during a flood.
     void deliver_lines();
     bool deliver_slice();
-    bool deliver_slice_of_lines();
+    bool hand_over_slice();
     void give_up(std::exception_ptr failure);
 
     std::mutex mutex_{};
@@ -75,7 +75,7 @@ private:
     bool closed_ = false;
 
     // GUI thread only.
-    LineConsumer* consumer_;
+    LineConsumer* consumer_ = nullptr;
     std::string taken_{};  // taken out of the queue in one go, handed over from taken_next_ on
     std::size_t taken_next_ = 0;
     bool delivering_ = false;  // inside deliver_slice, so a line may be in the consumer's hands

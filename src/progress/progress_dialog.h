@@ -38,8 +38,8 @@ private:
     guint ticks_before_ = 0;  // ... and below this may be the bar's own
 };
 
-// What the lines since the widgets were last touched have asked for: a later line replaces what an earlier
-// one asked, as the widgets would have shown it.
+// What the lines since the widgets were last touched ask of them. Of each kind only the last line counts:
+// each would have replaced on the screen what the one before it showed.
 struct PendingProgress {
     int percentage = -1;  // the last percentage line's value, -1 for none
     bool has_label = false;

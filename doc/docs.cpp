@@ -161,6 +161,11 @@ directory ("QOR" under \fI$XDG_CONFIG_HOME\fR, by default \fI~/.config/QOR\fR), 
 .TP
 .BR DISPLAY ", " WAYLAND_DISPLAY ", " GDK_BACKEND
 Where the dialog is shown; it runs on X11 and on Wayland.
+.TP
+.BR LANGUAGE ", " LC_ALL ", " LC_MESSAGES ", " LANG
+The language of the dialogs' own titles and button labels. What a script reads is the same in every
+language: the answers, the exit statuses, the messages on standard error, the usage text, and the
+texts given with \fB\-\-title\fR, \fB\-\-text\fR, \fB\-\-ok\-label\fR and \fB\-\-cancel\-label\fR.
 .SH FILES
 .TP
 .I /usr/local/share/QOR/options

@@ -13,7 +13,7 @@ namespace qor {
 
 EntryWidgets build_entry_dialog(Gtk::Dialog& dialog, const DialogOptions& options)
 {
-    setup_window(dialog, options, "Add a new entry");
+    setup_window(dialog, options, DefaultTitle::AddEntry);
     dialog.set_resizable(false);
     Gtk::Label* label = setup_content_area(dialog, options);
 

@@ -120,7 +120,7 @@ std::unique_ptr<Gtk::FileChooserDialog> build_file_selection_dialog(const Dialog
     // The toolkit takes a chooser's action only when it is constructed.
     auto built = std::make_unique<Gtk::FileChooserDialog>("", file_chooser_action(options));
     Gtk::FileChooserDialog& dialog = *built;
-    setup_window(dialog, options, options.save ? "Select a file to save" : "Select a file");
+    setup_window(dialog, options, options.save ? DefaultTitle::SelectFileToSave : DefaultTitle::SelectFile);
     if (options.width <= 0 && options.height <= 0)
         dialog.set_default_size(800, 500);
     // WORKAROUND: when it is mapped, GTK's file chooser dialog replaces the default size with one of its
@@ -133,7 +133,7 @@ std::unique_ptr<Gtk::FileChooserDialog> build_file_selection_dialog(const Dialog
         dialog.get_size(current_width, current_height);
         dialog.resize(width > 0 ? width : current_width, height > 0 ? height : current_height);
     });
-    add_cancel_ok_buttons(dialog, options, options.save ? "_Save" : "_Open");
+    add_cancel_ok_buttons(dialog, options, options.save ? DefaultButton::Save : DefaultButton::Open);
     dialog.set_select_multiple(options.multiple && !options.save);
     dialog.set_do_overwrite_confirmation(options.confirm_overwrite);
     bool first = true;

@@ -236,7 +236,7 @@ ListWidgets build_list_window(Gtk::Dialog& dialog, ListModel& model, const ListM
                               const DialogOptions& options)
 {
     ListWidgets widgets{.model = &model, .columns = &columns, .options = &options};
-    setup_window(dialog, options, "Select items from the list");
+    setup_window(dialog, options, DefaultTitle::SelectItems);
     if (options.width <= 0 && options.height <= 0)
         dialog.set_default_size(400, 300);
     widgets.label = setup_content_area(dialog, options);

@@ -49,7 +49,7 @@ std::string format_scale_value(double value)
 
 ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& options)
 {
-    setup_window(dialog, options, "Select a value");
+    setup_window(dialog, options, DefaultTitle::SelectValue);
     if (options.width <= 0)
         dialog.set_default_size(350, -1);
     dialog.set_resizable(false);

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -215,7 +214,7 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
     handles.auto_close = options.auto_close;
     handles.no_markup = options.no_markup;
 
-    setup_window(dialog, options, "Progress");
+    setup_window(dialog, options, DefaultTitle::Progress);
     if (options.width <= 0)
         dialog.set_default_size(400, -1);
     dialog.set_resizable(false);
@@ -225,9 +224,9 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
     dialog.get_content_area()->pack_start(*handles.bar, Gtk::PACK_SHRINK, 0);
 
     if (!options.no_cancel)
-        handles.cancel_button = dialog.add_button(button_label(options.cancel_label, "_Cancel"),
+        handles.cancel_button = dialog.add_button(button_label(options.cancel_label, DefaultButton::Cancel),
                                                   Gtk::RESPONSE_CANCEL);
-    handles.ok_button = dialog.add_button(button_label(options.ok_label, "_OK"), Gtk::RESPONSE_OK);
+    handles.ok_button = dialog.add_button(button_label(options.ok_label, DefaultButton::Ok), Gtk::RESPONSE_OK);
     handles.ok_button->set_sensitive(false);
 
     if (options.pulsate)
@@ -268,7 +267,7 @@ ExitStatus run_progress_dialog(const DialogOptions& options, pid_t started_by)
     try {
         spawn_stdin_reader(channel);
     } catch (const std::system_error& error) {
-        report_failure(std::string("cannot start reading standard input: ") + std::strerror(error.code().value()));
+        report_failure(std::string("cannot start reading standard input: ") + error_text(error.code().value()));
         channel.close();
         return ExitStatus::Error;
     }

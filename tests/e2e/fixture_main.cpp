@@ -1,7 +1,9 @@
-// The dialog program with an installation directory that the end-to-end tests fill themselves.
+// The dialog program with an installation directory that the end-to-end tests fill themselves, and the
+// translations of the build tree.
 #include "driver/driver.h"
 
 int main(int argc, char** argv)
 {
-    return qor::run_program(argc, argv, qor::ProgramContext{.base_dir = QOR_FIXTURE_BASE_DIR});
+    return qor::run_program(
+        argc, argv, qor::ProgramContext{.base_dir = QOR_FIXTURE_BASE_DIR, .locale_dir = QOR_FIXTURE_LOCALE_DIR});
 }

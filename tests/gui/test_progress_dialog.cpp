@@ -1,6 +1,8 @@
 #include "progress/progress_dialog.h"
 
 #include "support/stdin_pipe.h"
+#include "support/threads.h"
+#include "support/wait.h"
 #include "support/when_dialog_runs.h"
 
 #include <atkmm/object.h>
@@ -16,14 +18,12 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
-#include <fstream>
 #include <new>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -39,12 +39,7 @@ using test::find_child;
 using test::find_children;
 using test::WhenDialogRuns;
 
-void run_loop_for(std::chrono::milliseconds span)
-{
-    const auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end)
-        Gtk::Main::iteration(false) || (std::this_thread::sleep_for(1ms), true);
-}
+using test::run_main_loop_for;
 
 TEST(ProgressDialog, BuildsLabelBarAndButtonsInOrder)
 {
@@ -366,13 +361,13 @@ TEST(ProgressDialog, FinishingStopsThePulseAnimationForGood)
     dialog.show_all();
     dialog.present();
     FrameCounter counter(dialog);
-    run_loop_for(500ms);
+    run_main_loop_for(500ms);
     const int while_pulsing = counter.frames;
     handles.handle_progress_line(nullptr);
     EXPECT_FALSE(handles.pulse_timer.connected());
-    run_loop_for(500ms);  // the buttons' own state transitions play out
+    run_main_loop_for(500ms);  // the buttons' own state transitions play out
     counter.frames = 0;
-    run_loop_for(700ms);
+    run_main_loop_for(700ms);
     EXPECT_GT(while_pulsing, 5);
     EXPECT_EQ(counter.frames, 0);
     EXPECT_EQ(handles.bar->get_show_text(), false);  // still the pulse look, not a percentage
@@ -448,14 +443,8 @@ TEST(ProgressDialog, TimeoutEndsTheRunWhileInputIsOpen)
 int reader_threads()
 {
     int count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(dir)) {
-            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-            std::string name;
-            count += entry->d_name[0] != '.' && std::getline(comm, name) && name == "qor-stdin";
-        }
-        closedir(dir);
-    }
+    for (const std::string& tid : test::thread_ids())
+        count += test::thread_name(tid) == "qor-stdin";
     return count;
 }
 

@@ -3,6 +3,8 @@
 #include "progress/line_channel.h"
 #include "progress/progress_line.h"
 #include "support/stdin_pipe.h"
+#include "support/threads.h"
+#include "support/wait.h"
 
 #include <glibmm/init.h>
 #include <glibmm/main.h>
@@ -22,7 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -37,35 +38,19 @@ using namespace std::chrono_literals;
 // A write to the pipe, or a pause between writes (an empty chunk) so the reader sees separate reads.
 using Chunks = std::vector<std::string>;
 
-std::set<std::string> thread_ids()
-{
-    std::set<std::string> ids;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                ids.insert(entry->d_name);
-        closedir(dir);
-    }
-    return ids;
-}
+using test::thread_ids;
 
 // The system call the thread is waiting in, or -1 once it has gone.
 long waiting_in(const std::string& tid)
 {
-    std::ifstream file("/proc/self/task/" + tid + "/syscall");
-    long number = -1;
-    file >> number;
-    return number;
+    return test::waiting_in(tid).call;
 }
 
 // True while the thread sits in read on descriptor 0.
 bool blocked_in_stdin_read(const std::string& tid)
 {
-    std::ifstream file("/proc/self/task/" + tid + "/syscall");
-    long number = -1;
-    std::string fd;
-    file >> number >> fd;
-    return number == SYS_read && fd == "0x0";
+    const test::WaitingIn waiting = test::waiting_in(tid);
+    return waiting.call == SYS_read && waiting.first_argument == "0x0";
 }
 
 bool thread_gone(const std::string& tid)
@@ -73,17 +58,10 @@ bool thread_gone(const std::string& tid)
     return access(("/proc/self/task/" + tid).c_str(), F_OK) != 0;
 }
 
-// Generous: sanitizer builds run many times slower.
-template <typename Condition>
-bool wait_until(Condition condition, std::chrono::seconds limit = 60s)
+// Another thread makes these conditions true. Generous: sanitizer builds run many times slower.
+bool wait_until(const std::function<bool()>& condition, std::chrono::seconds limit = 60s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
+    return test::wait_until(condition, limit, test::WhileWaiting::Sleep);
 }
 
 // Everything the channel hands over, in the order it came, checked against the consumer contract as it

@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""Answers exactly as the dialog shows them: Enter in lists."""
+
+import os
+import shutil
+import tempfile
+import time
+
+from xsession import X11TestCase, main
+
+# The file chooser loads its folder and fills its name field in the background.
+SETTLE = 0.5
+
+
+class AccountTestCase(X11TestCase):
+    """Runs in a temporary account, so that what the file chooser remembers (its window size above all, which
+    would decide where it opens) starts from nothing and stays out of the real account."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.account = tempfile.mkdtemp(prefix="qor-e2e-answers-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.account, ignore_errors=True)
+        super().tearDownClass()
+
+    def account_env(self):
+        return {
+            "GSETTINGS_BACKEND": "memory",
+            "XDG_DATA_HOME": os.path.join(self.account, "data"),
+            "XDG_CONFIG_HOME": os.path.join(self.account, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.account, "cache"),
+        }
+
+    def run_program(self, *args, **kwargs):
+        env = self.account_env()
+        env.update(kwargs.pop("env", None) or {})
+        return super().run_program(*args, env=env, **kwargs)
+
+    def start(self, *args, settle=0.0):
+        """A run whose window is mapped and focused."""
+        run = self.run_program(*args)
+        window = run.window()
+        self.server.focus(window)
+        time.sleep(settle)
+        return run, window
+
+    def press(self, *keys):
+        for key in keys:
+            self.server.key(key, pause=0.1)
+
+
+class ListEnter(AccountTestCase):
+    """Enter ends every list as OK does, with the rows and ticks as they are shown."""
+
+    LETTERS = ["--list", "--multiple", "--column", "Letter", "a", "b", "c", "d", "e"]
+    CHECK = ["--list", "--checklist", "--column=P", "--column=I", "--print-column=2",
+             "TRUE", "a", "FALSE", "b", "FALSE", "c"]
+    RADIO = ["--list", "--radiolist", "--column=P", "--column=I", "TRUE", "a", "FALSE", "b", "FALSE", "c"]
+
+    def test_enter_answers_what_is_shown(self):
+        # Focus puts the cursor on the first row without selecting it; Down then Home selects it, and the
+        # selection extends from there.
+        every_row = ["Down", "Home", "shift+End"]
+        cases = [
+            ("several rows: OK, for comparison", self.LETTERS, every_row + ["alt+o"], b"a|b|c|d|e\n"),
+            ("several rows: every row selected", self.LETTERS, every_row + ["Return"], b"a|b|c|d|e\n"),
+            ("several rows: the keypad's Enter", self.LETTERS, every_row + ["KP_Enter"], b"a|b|c|d|e\n"),
+            # The cursor ends on c, selected last: Enter must not narrow the selection to it.
+            ("several rows: picked with Control", self.LETTERS,
+             ["Down", "Home", "ctrl+Down", "ctrl+Down", "ctrl+space", "Return"], b"a|c\n"),
+            ("several rows: nothing selected", self.LETTERS, ["Return"], b"\n"),
+            ("several rows: typing finds a row", self.LETTERS, ["d", "Return"], b"d\n"),
+            ("check list: Enter on an unticked row ticks nothing", self.CHECK, ["Down", "Return"], b"a\n"),
+            ("check list: Enter on a ticked row unticks nothing", self.CHECK, ["Return"], b"a\n"),
+            ("check list: space still ticks", self.CHECK, ["Down", "space", "KP_Enter"], b"a|b\n"),
+            ("radio list: Enter leaves the radio where it is", self.RADIO, ["Down", "Return"], b"a\n"),
+            ("radio list: space still moves it", self.RADIO, ["End", "space", "Return"], b"c\n"),
+            ("one row: Enter takes the row under the cursor", ["--list", "--column", "L", "a", "b", "c"],
+             ["Down", "Return"], b"b\n"),
+        ]
+        for name, args, keys, out in cases:
+            with self.subTest(name):
+                run, _ = self.start(*args)
+                self.press(*keys)
+                self.assertEnds(run, 0, out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Answers exactly as the dialog shows them: Enter in lists."""
+"""Answers exactly as the dialog shows them: Enter in lists, the arrow keys of a slider."""
 
 import os
 import shutil
@@ -85,6 +85,27 @@ class ListEnter(AccountTestCase):
             with self.subTest(name):
                 run, _ = self.start(*args)
                 self.press(*keys)
+                self.assertEnds(run, 0, out)
+
+
+class ScaleArrows(AccountTestCase):
+    def test_arrow_keys_move_at_least_one_shown_unit(self):
+        small = ["--max-value", "10", "--step", "0.4"]
+        cases = [
+            (small, ["Right"], b"1\n"),
+            (small, ["Right", "Right", "Right"], b"3\n"),
+            (small, ["Right", "Right", "Left"], b"1\n"),
+            (small + ["--value", "2.7"], ["Right"], b"4\n"),     # shown as 3, then 4
+            (["--value", "5", "--step", "0.1"], ["Left"], b"4\n"),
+            # The page keys keep ten steps of --step.
+            (small, ["Page_Down"], b"4\n"),
+            (small, ["Page_Down", "Right"], b"5\n"),
+        ]
+        for args, keys, out in cases:
+            with self.subTest(args=args, keys=keys):
+                run, _ = self.start("--scale", *args)
+                self.press(*keys)
+                self.press("Return")
                 self.assertEnds(run, 0, out)
 
 

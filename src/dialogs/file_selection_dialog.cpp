@@ -5,6 +5,7 @@
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
+#include <gtk/gtk.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/filefilter.h>
 
@@ -60,6 +61,62 @@ Glib::ustring name_for_entry(const std::string& basename)
     } catch (const Glib::ConvertError&) {
         return Glib::filename_display_name(basename);
     }
+}
+
+// The size the script asked for, put back on the window whenever the chooser puts its own there.
+struct AskedSize {
+    GtkWindow* window = nullptr;
+    int width = -1;
+    int height = -1;
+};
+
+void put_back_asked_size(GtkWidget* chooser, gpointer data)
+{
+    const auto* asked = static_cast<const AskedSize*>(data);
+    // The chooser reports again while it is being taken apart, when the size no longer matters and
+    // measuring the window would reach widgets already destroyed.
+    if (gtk_widget_in_destruction(chooser) || gtk_widget_in_destruction(GTK_WIDGET(asked->window)))
+        return;
+    int width = 0, height = 0;
+    gtk_window_get_size(asked->window, &width, &height);
+    gtk_window_resize(asked->window, asked->width > 0 ? asked->width : width,
+                      asked->height > 0 ? asked->height : height);
+}
+
+GtkWidget* chooser_widget_in(GtkWidget* widget)
+{
+    if (GTK_IS_FILE_CHOOSER_WIDGET(widget))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GtkWidget* found = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+            auto* result = static_cast<GtkWidget**>(data);
+            if (*result == nullptr)
+                *result = chooser_widget_in(child);
+        },
+        &found);
+    return found;
+}
+
+// WORKAROUND: GTK's file chooser dialog puts a size of its own on the window (remembered, or worked out from
+// the font: 1096 by 822 here, more than a small screen holds) each time its chooser reports a new default
+// size through a signal of its own: before the window is realized, and again while it is being mapped, after
+// the window has been placed for the size then in force. Putting the size asked for back each time, rather
+// than once the window is mapped, means the window is centred for the size it shows.
+void keep_asked_size(Gtk::FileChooserDialog& dialog)
+{
+    const char* const signal = "default-size-changed";
+    GtkWidget* chooser = chooser_widget_in(GTK_WIDGET(dialog.gobj()));
+    if (chooser == nullptr || g_signal_lookup(signal, G_OBJECT_TYPE(chooser)) == 0)
+        return;
+    auto* asked = new AskedSize{GTK_WINDOW(dialog.gobj())};
+    dialog.get_default_size(asked->width, asked->height);
+    g_signal_connect_data(
+        chooser, signal, G_CALLBACK(put_back_asked_size), asked,
+        [](gpointer data, GClosure*) { delete static_cast<AskedSize*>(data); }, G_CONNECT_AFTER);
 }
 
 }  // namespace
@@ -123,16 +180,7 @@ std::unique_ptr<Gtk::FileChooserDialog> build_file_selection_dialog(const Dialog
     setup_window(dialog, options, options.save ? "Select a file to save" : "Select a file");
     if (options.width <= 0 && options.height <= 0)
         dialog.set_default_size(800, 500);
-    // WORKAROUND: when it is mapped, GTK's file chooser dialog replaces the default size with one of its
-    // own (remembered, or worked out from the font: 1096 by 822 here, more than a small screen holds); the
-    // size asked for is put back at that moment.
-    int width = -1, height = -1;
-    dialog.get_default_size(width, height);
-    dialog.signal_map().connect([&dialog, width, height] {
-        int current_width = 0, current_height = 0;
-        dialog.get_size(current_width, current_height);
-        dialog.resize(width > 0 ? width : current_width, height > 0 ? height : current_height);
-    });
+    keep_asked_size(dialog);
     add_cancel_ok_buttons(dialog, options, options.save ? "_Save" : "_Open");
     dialog.set_select_multiple(options.multiple && !options.save);
     dialog.set_do_overwrite_confirmation(options.confirm_overwrite);

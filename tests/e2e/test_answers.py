@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Answers exactly as the dialog shows them: Enter in lists, the arrow keys of a slider."""
+"""Answers exactly as the dialog shows them: Enter in lists, the arrow keys of a slider, and the
+chooser's place on the screen."""
 
 import os
 import shutil
@@ -107,6 +108,32 @@ class ScaleArrows(AccountTestCase):
                 self.press(*keys)
                 self.press("Return")
                 self.assertEnds(run, 0, out)
+
+
+class CentredChooser(AccountTestCase):
+    def test_the_chooser_is_centred_at_the_size_it_shows(self):
+        root = self.server.root.get_geometry()
+        cases = [
+            ([], (800, 500)),
+            (["--width", "640", "--height", "400"], (640, 400)),
+            (["--width", "300", "--height", "200"], None),   # below the chooser's least size, which it keeps
+        ]
+        for args, size in cases:
+            with self.subTest(args=args):
+                run, window = self.start("--file-selection", *args)
+                # The window may still be moved or resized just after it maps; look until it settles.
+                deadline = time.monotonic() + 5
+                while True:
+                    x, y, width, height = self.server.geometry(window)
+                    centred = (x, y) == ((root.width - width) // 2, (root.height - height) // 2)
+                    if (centred and size in (None, (width, height))) or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.05)
+                if size is not None:
+                    self.assertEqual((width, height), size)
+                self.assertEqual((x, y), ((root.width - width) // 2, (root.height - height) // 2))
+                self.server.close(window)
+                self.assertEnds(run, 1)
 
 
 if __name__ == "__main__":

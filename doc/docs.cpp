@@ -121,14 +121,17 @@ does.
 An answer is one line on standard output, written and flushed before the program exits.
 .TP
 \fB\-\-entry\fR
-the text of the field.
+the text of the field. An \fB\-\-entry\-text\fR that is not UTF\-8 is shown with replacement
+characters; left as it was, it comes back byte for byte.
 .TP
 \fB\-\-scale\fR
 the value as a whole number, truncated toward zero.
 .TP
 \fB\-\-file\-selection\fR
 the chosen paths, absolute, joined by the separator. Because every path begins with "/", a
-separator of "|" makes "|/" a safe place to split, even for names that contain "|".
+separator of "|" makes "|/" a safe place to split, even for names that contain "|". Paths come back
+byte for byte; so does a \fB\-\-filename\fR given to \fB\-\-save\fR whose name the user left as it
+was, even where it is not UTF\-8.
 .TP
 \fB\-\-list\fR
 the picked rows joined by the separator; an empty line when nothing is picked. One separator joins

@@ -25,7 +25,7 @@ EntryWidgets build_entry_dialog(Gtk::Dialog& dialog, const DialogOptions& option
     dialog.get_content_area()->pack_start(*entry, Gtk::PACK_SHRINK, 0);
 
     add_cancel_ok_buttons(dialog, options);
-    return EntryWidgets{entry};
+    return EntryWidgets{entry, options.entry_text.raw()};
 }
 
 DialogResult entry_result(const EntryWidgets& widgets, int response)
@@ -33,7 +33,10 @@ DialogResult entry_result(const EntryWidgets& widgets, int response)
     const ExitStatus status = status_for_response(response);
     if (status != ExitStatus::Ok)
         return DialogResult{status};
-    return DialogResult{status, widgets.entry->get_text().raw()};
+    std::string text = widgets.entry->get_text().raw();
+    if (text == displayable_text(widgets.given_text).raw())
+        return DialogResult{status, widgets.given_text};
+    return DialogResult{status, std::move(text)};
 }
 
 ExitStatus run_entry_dialog(const DialogOptions& options)

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""Answers exactly as the dialog shows them: Enter in lists, the arrow keys of a slider, and the
-chooser's place on the screen."""
+"""Answers exactly as the dialog shows them: Enter in lists, the arrow keys of a slider, names and texts that
+are not UTF-8, and the chooser's place on the screen."""
 
 import os
 import shutil
+import subprocess
 import tempfile
 import time
 
-from xsession import X11TestCase, main
+from xsession import PROGRAM, X11TestCase, main
 
 # The file chooser loads its folder and fills its name field in the background.
 SETTLE = 0.5
@@ -134,6 +135,117 @@ class CentredChooser(AccountTestCase):
                 self.assertEqual((x, y), ((root.width - width) // 2, (root.height - height) // 2))
                 self.server.close(window)
                 self.assertEnds(run, 1)
+
+
+class Program:
+    """A program started some other way than Run, as XServer.wait_window wants a process."""
+
+    def __init__(self, server, argv, env):
+        environment = dict(os.environ)
+        environment.update({"DISPLAY": server.name, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
+        environment.pop("WAYLAND_DISPLAY", None)
+        environment.update(env)
+        self.server = server
+        self.process = subprocess.Popen(argv, env=environment, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.pid = self.process.pid
+
+    def poll(self):
+        return self.process.poll()
+
+    def stop(self):
+        """For a run that a failing check left behind."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+
+class KeptBytes(AccountTestCase):
+    """Names and texts that are not UTF-8 are shown with replacement characters; left alone, they come back
+    exactly as the script gave them."""
+
+    def setUp(self):
+        self.folder = os.path.join(self.temporary_directory(), "caf\u00e9").encode()  # a UTF-8 folder name
+        os.mkdir(self.folder)
+        self.existing = os.path.join(self.folder, b"caf\xe9.txt")  # Latin-1
+        with open(self.existing, "wb") as file:
+            file.write(b"x")
+
+    def test_save_name_left_alone_or_edited(self):
+        fresh = os.path.join(self.folder, b"th\xe9 \xff.txt")
+        cases = [
+            ("an existing file", self.existing, [], self.existing),
+            ("a new name", fresh, [], fresh),
+            ("edited", self.existing, ["ctrl+a", "tea.txt"], os.path.join(self.folder, b"tea.txt")),
+        ]
+        for name, filename, typed, out in cases:
+            with self.subTest(name):
+                run, _ = self.start("--file-selection", "--save", "--filename", filename, settle=SETTLE)
+                for keys in typed:
+                    if "+" in keys:
+                        self.server.key(keys)
+                    else:
+                        self.server.type_text(keys)
+                time.sleep(SETTLE)
+                self.server.key("Return")
+                self.assertEnds(run, 0, out + b"\n")
+        self.assertEqual(sorted(os.listdir(self.folder)), [b"caf\xe9.txt"])  # choosing a name creates no file
+
+    def test_replacing_a_name_left_alone_is_asked_first(self):
+        args = ["--file-selection", "--save", "--confirm-overwrite", "--filename", self.existing]
+        with self.subTest("replace"):
+            run, _ = self.start(*args, settle=SETTLE)
+            self.server.key("Return")
+            question = run.window(count=2)
+            self.server.focus(question)
+            self.server.key("alt+r")
+            self.assertEnds(run, 0, self.existing + b"\n")
+        with self.subTest("declined, then cancelled"):
+            run, window = self.start(*args, settle=SETTLE)
+            self.server.key("Return")
+            question = run.window(count=2)
+            self.server.focus(question)
+            self.server.key("Escape")
+            time.sleep(SETTLE)
+            self.assertIsNone(run.process.poll())
+            self.server.focus(window)
+            self.server.key("Escape")
+            self.assertEnds(run, 1)
+        with self.subTest("the timeout while it is asked"):
+            run = self.run_program(*args, "--timeout", "4")
+            self.server.focus(run.window())
+            time.sleep(SETTLE)
+            self.server.key("Return")
+            deadline = time.monotonic() + 10
+            while (len(self.server.windows_of(run.process.pid)) < 2 and run.process.poll() is None
+                   and time.monotonic() < deadline):
+                time.sleep(0.02)
+            asked = run.process.poll() is None
+            self.assertEnds(run, 5)
+            if not asked:
+                self.skipTest("the timeout ran out before the question came up")
+        with open(self.existing, "rb") as file:
+            self.assertEqual(file.read(), b"x")
+
+    def test_entry_text_from_a_file_name(self):
+        os.rename(self.existing, os.path.join(self.folder, b"bad\xff\xfe"))
+        # A script offers the name of the one file in the folder for editing.
+        script = 'for f in "$1"/*; do exec "$0" --entry --entry-text "${f##*/}"; done'
+        cases = [
+            ("left alone", [], b"bad\xff\xfe\n"),
+            ("typed over", ["good"], b"good\n"),  # the focused field's text is selected: typing replaces it
+        ]
+        for name, typed, out in cases:
+            with self.subTest(name):
+                program = Program(self.server, ["sh", "-c", script, PROGRAM, self.folder], self.account_env())
+                self.addCleanup(program.stop)
+                window = self.server.wait_window(program)
+                self.server.focus(window)
+                for text in typed:
+                    self.server.type_text(text)
+                self.server.key("Return")
+                out_got, err_got = program.process.communicate(timeout=10)
+                self.assertEqual((program.process.returncode, out_got, err_got), (0, out, b""))
 
 
 if __name__ == "__main__":

@@ -82,6 +82,30 @@ TEST(EntryDialog, ResultIsTheFieldTextOnAcceptanceOnly)
     EXPECT_EQ(entry_result(widgets, timeout_response), DialogResult{ExitStatus::Timeout});
 }
 
+TEST(EntryDialog, AnInitialTextLeftAloneComesBackByteForByte)
+{
+    const struct {
+        const char* name;
+        DialogOptions options;
+        const char* typed;  // null: the field is left as it was given
+        std::string answer;
+    } cases[] = {
+        {"not UTF-8, left alone", {.entry_text = "bad\xff\xfe"}, nullptr, "bad\xff\xfe"},
+        {"not UTF-8, hidden, left alone", {.entry_text = "caf\xe9", .hide_text = true}, nullptr, "caf\xe9"},
+        {"not UTF-8, edited", {.entry_text = "caf\xe9"}, "caf\xc3\xa9", "caf\xc3\xa9"},
+        {"not UTF-8, emptied", {.entry_text = "caf\xe9"}, "", ""},
+        {"UTF-8, edited", {.entry_text = "guest"}, "root", "root"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gtk::Dialog dialog;
+        const EntryWidgets widgets = build_entry_dialog(dialog, c.options);
+        if (c.typed != nullptr)
+            widgets.entry->set_text(c.typed);
+        EXPECT_EQ(entry_result(widgets, Gtk::RESPONSE_OK), (DialogResult{ExitStatus::Ok, c.answer}));
+    }
+}
+
 TEST(EntryDialog, EnterInTheFieldAcceptsTheRun)
 {
     const struct {

@@ -184,6 +184,9 @@ bounds the size of a list (with the usual 8 MiB stack, some 64,000 rows of two s
 .IP \(bu 2
 A row value cannot begin with "\-\-" (it would be taken as an option).
 .IP \(bu 2
+The entry field holds at most 65534 bytes of UTF\-8; a longer \fB\-\-entry\-text\fR ends the program
+with status 255 before any window is shown.
+.IP \(bu 2
 \fB\-\-auto\-kill\fR signals the process that started the dialog (the script), not the other
 members of its pipeline; a script whose job runs in a pipeline should trap SIGTERM and stop it.
 It signals nothing when that process has already exited, and never a process that is no longer the

@@ -8,6 +8,8 @@ import subprocess
 import tempfile
 import time
 
+from Xlib import X, display
+
 from xsession import PROGRAM, X11TestCase, main
 
 # The file chooser loads its folder and fills its name field in the background.
@@ -246,6 +248,25 @@ class KeptBytes(AccountTestCase):
                 self.server.key("Return")
                 out_got, err_got = program.process.communicate(timeout=10)
                 self.assertEqual((program.process.returncode, out_got, err_got), (0, out, b""))
+
+    def test_entry_text_longer_than_the_field_holds(self):
+        watcher = display.Display(self.server.name)
+        self.addCleanup(watcher.close)
+        watcher.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        watcher.sync()
+        run = self.run_program("--entry", "--entry-text", "x" * 100000)
+        self.assertEnds(run, 255, b"", b"QOR-dialogs: --entry-text is longer than the 65534 bytes the field can hold\n")
+        watcher.sync()
+        mapped = []
+        while watcher.pending_events():
+            if watcher.next_event().type == X.MapNotify:
+                mapped.append(True)
+        self.assertEqual(mapped, [])
+
+        longest = "\u2713" * (65534 // 3) + "x" * (65534 % 3)
+        run, _ = self.start("--entry", "--entry-text", longest)
+        self.server.key("Return")
+        self.assertEnds(run, 0, longest.encode() + b"\n")
 
 
 if __name__ == "__main__":

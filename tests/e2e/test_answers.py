@@ -1,16 +1,22 @@
 #!/usr/bin/python3
 """Answers exactly as the dialog shows them: Enter in lists, the arrow keys of a slider, names and texts that
-are not UTF-8, and the chooser's place on the screen."""
+are not UTF-8, the chooser's place on the screen, and a parent application whose files are not all regular."""
 
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
+import unittest
+import zlib
 
-from Xlib import X, display
+from Xlib import X, Xatom, display
 
 from xsession import PROGRAM, X11TestCase, main
+
+ANSWERS_FIXTURE = os.environ.get("QOR_ANSWERS_FIXTURE", "")
+ANSWERS_FIXTURE_BASE = os.environ.get("QOR_ANSWERS_FIXTURE_BASE", "")
 
 # The file chooser loads its folder and fills its name field in the background.
 SETTLE = 0.5
@@ -267,6 +273,108 @@ class KeptBytes(AccountTestCase):
         run, _ = self.start("--entry", "--entry-text", longest)
         self.server.key("Return")
         self.assertEnds(run, 0, longest.encode() + b"\n")
+
+
+def png(width, height, rgba):
+    """A PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    row = b"\x00" + bytes(rgba) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+@unittest.skipUnless(ANSWERS_FIXTURE and ANSWERS_FIXTURE_BASE, "run through meson test")
+class ParentFilesThatAreNotRegular(X11TestCase):
+    """A stylesheet or logo that is a FIFO or a device counts as missing: the dialog still opens at once, looks
+    as it would without that file, and says nothing."""
+
+    SAMPLE = (3, 3)  # the dialog's own background, away from its text and buttons
+    COLOURS = "[General]\nTheme={theme}\n[GUI]\n[Theme Colors]\nBackground=10;120;200\n"
+    SHARED = ".background { background-color: @QOR-bg; }\n"
+
+    def setUp(self):
+        self.addCleanup(shutil.rmtree, ANSWERS_FIXTURE_BASE, True)
+        self.settings_dir = self.temporary_directory()
+
+    def fresh_installation(self):
+        shutil.rmtree(ANSWERS_FIXTURE_BASE, ignore_errors=True)
+        os.makedirs(os.path.join(ANSWERS_FIXTURE_BASE, "themes"))
+        os.makedirs(os.path.join(ANSWERS_FIXTURE_BASE, "images"))
+
+    def place(self, relative, content):
+        """A regular file of that content, or "fifo", or "zero" for a link to /dev/zero."""
+        path = os.path.join(ANSWERS_FIXTURE_BASE, relative)
+        if content == "fifo":
+            os.mkfifo(path)
+        elif content == "zero":
+            os.symlink("/dev/zero", path)
+        else:
+            with open(path, "wb") as out:
+                out.write(content.encode() if isinstance(content, str) else content)
+
+    def show(self, theme):
+        """Runs the fixture build, closes its window; returns the sample pixel and the window's icon sizes."""
+        with open(os.path.join(self.settings_dir, "options"), "w") as out:
+            out.write(self.COLOURS.format(theme=theme))
+        program = Program(self.server, [ANSWERS_FIXTURE, "--info", "--text", "Looks like home"],
+                          {"QOR_SETTINGS": self.settings_dir})
+        self.addCleanup(program.stop)
+        window = self.server.wait_window(program)
+        pixel = self.settled_pixel(window)
+        icons = self.icon_sizes(window)
+        self.server.close(window)
+        out, err = program.process.communicate(timeout=10)
+        self.assertEqual((program.process.returncode, out, err), (1, b"", b""))
+        return pixel, icons
+
+    def settled_pixel(self, window, timeout=5.0):
+        """The sample pixel once two whole captures in a row agree, so that the first paint is complete."""
+        deadline = time.monotonic() + timeout
+        previous = None
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            geometry = window.get_geometry()
+            current = bytes(window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF).data)
+            if current == previous:
+                x, y = self.SAMPLE
+                b, g, r = current[(y * geometry.width + x) * 4:(y * geometry.width + x) * 4 + 3]
+                return (r, g, b)
+            previous = current
+        raise AssertionError("the window kept changing")
+
+    def icon_sizes(self, window):
+        prop = window.get_full_property(self.server.x.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL)
+        values = list(prop.value) if prop is not None else []
+        sizes = []
+        while len(values) >= 2:
+            sizes.append((values[0], values[1]))
+            values = values[2 + values[0] * values[1]:]
+        return sizes
+
+    def test_stylesheets_and_logos_that_are_not_regular_files(self):
+        self.fresh_installation()
+        plain, _ = self.show("Default")
+        coloured = (10, 120, 200)
+        self.assertNotEqual(plain, coloured)
+        cases = [
+            ("theme stylesheet a FIFO: the generated colours", "Blue",
+             [("themes/Blue.css", "fifo"), ("themes/_QOR.css", self.SHARED)], coloured, []),
+            ("theme stylesheet a link to /dev/zero: the generated colours", "Blue",
+             [("themes/Blue.css", "zero"), ("themes/_QOR.css", self.SHARED)], coloured, []),
+            ("shared stylesheet a FIFO: as if missing", "Default", [("themes/_QOR.css", "fifo")], plain, []),
+            ("a raster logo a FIFO: the others still", "Default",
+             [("images/QOR-logo-16.png", "fifo"), ("images/QOR-logo-48.png", png(48, 48, (0, 250, 0, 255)))],
+             plain, [(48, 48)]),
+            ("the scalable logo a link to /dev/zero: no icon", "Default", [("images/QOR-logo.svg", "zero")], plain,
+             []),
+        ]
+        for name, theme, files, pixel, icons in cases:
+            with self.subTest(name):
+                self.fresh_installation()
+                for relative, content in files:
+                    self.place(relative, content)
+                self.assertEqual(self.show(theme), (pixel, icons))
 
 
 if __name__ == "__main__":

@@ -30,6 +30,8 @@ constexpr int view_cursor_space = 1;
 constexpr int probe_view_height = 100;
 
 struct Area {
+    int x = 0;
+    int y = 0;
     int width = 0;
     int height = 0;
 };
@@ -91,13 +93,13 @@ Area work_area_of(Gtk::Window& window)
     GdkRectangle area{0, 0, G_MAXSHORT, G_MAXSHORT};
     if (GdkMonitor* monitor = monitor_of(window))
         gdk_monitor_get_workarea(monitor, &area);
-    return Area{area.width, area.height};
+    return Area{area.x, area.y, area.width, area.height};
 }
 
 // What a dialog may take of the work area, leaving room for the window manager's frame.
 Area limits_within(const Area& work_area)
 {
-    return Area{std::max(1, work_area.width - frame_width_allowance),
+    return Area{work_area.x, work_area.y, std::max(1, work_area.width - frame_width_allowance),
                 std::max(1, work_area.height - frame_height_allowance)};
 }
 
@@ -133,11 +135,11 @@ Planned planned_size(Gtk::Window& window, const Area& work_area)
 }
 
 // The text a label shows, without its markup, and the attributes that its markup gives it.
-struct ShownText {
-    ShownText() = default;
-    ShownText(const ShownText&) = delete;
-    ShownText& operator=(const ShownText&) = delete;
-    ~ShownText()
+struct LabelContent {
+    LabelContent() = default;
+    LabelContent(const LabelContent&) = delete;
+    LabelContent& operator=(const LabelContent&) = delete;
+    ~LabelContent()
     {
         if (attributes != nullptr)
             pango_attr_list_unref(attributes);
@@ -147,7 +149,7 @@ struct ShownText {
     PangoAttrList* attributes = nullptr;
 };
 
-void read_shown_text(const Gtk::Label& label, ShownText& shown)
+void read_label_content(const Gtk::Label& label, LabelContent& shown)
 {
     if (label.get_use_markup()) {
         char* text = nullptr;
@@ -185,8 +187,8 @@ struct Glance {
 // most, so the time this takes is bounded whatever the length of the text.
 Glance glance_at(Gtk::Label& label, const Area& limits)
 {
-    ShownText shown;
-    read_shown_text(label, shown);
+    LabelContent shown;
+    read_label_content(label, shown);
     const std::string& text = shown.text;
     const Glib::RefPtr<Pango::Layout> layout = label.create_pango_layout("");
     PangoLayout* raw = layout->gobj();
@@ -440,12 +442,9 @@ void show_in_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const A
     size_view(label, fit, window, work_area, glance);
 }
 
-void fit_now(Gtk::Label& label, LongText& fit)
+// The label, or the view when the label would not fit.
+void fit_in_place(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area& work_area)
 {
-    auto* window = dynamic_cast<Gtk::Window*>(label.get_toplevel());
-    if (window == nullptr)
-        return;
-    const Area work_area = work_area_of(*window);
     const Area limits = limits_within(work_area);
     show_in_label(label, fit);
     const Glance glance = glance_at(label, limits);
@@ -453,8 +452,8 @@ void fit_now(Gtk::Label& label, LongText& fit)
         // The whole text has been laid out within a screenful, so the label can be measured in place.
         auto* text_label = dynamic_cast<TextLabel*>(&label);
         if (text_label != nullptr && text_label->keeps_window_width)
-            match_window_width(*text_label, *window, work_area);
-        Planned planned = planned_size(*window, work_area);
+            match_window_width(*text_label, window, work_area);
+        Planned planned = planned_size(window, work_area);
         if (text_label != nullptr && !text_label->keeps_window_width && label.get_line_wrap() &&
             planned.width > limits.width &&
             planned.minimum_width <= limits.width) {
@@ -464,13 +463,39 @@ void fit_now(Gtk::Label& label, LongText& fit)
             label.get_preferred_width(minimum, natural);
             text_label->widest = std::max(minimum, natural - (planned.natural_width - limits.width));
             text_label->queue_resize();
-            planned = planned_size(*window, work_area);
+            planned = planned_size(window, work_area);
         }
-        const int widest = keeps_window_width(label, *window) ? window->get_allocated_width() : limits.width;
+        const int widest = keeps_window_width(label, window) ? window.get_allocated_width() : limits.width;
         if (planned.minimum_width <= widest && planned.height <= limits.height)
             return;
     }
-    show_in_view(label, fit, *window, work_area, glance);
+    show_in_view(label, fit, window, work_area, glance);
+}
+
+// GTK centres a window on the work area when it first shows it; a window that grows later grows from where it
+// is, and goes back onto the work area when that takes it past an edge.
+void keep_on_work_area(Gtk::Window& window, const Area& work_area)
+{
+    const Area limits = limits_within(work_area);
+    const Planned planned = planned_size(window, work_area);
+    int x = 0;
+    int y = 0;
+    window.get_position(x, y);
+    const int inside_x = std::max(limits.x, std::min(x, limits.x + limits.width - planned.width));
+    const int inside_y = std::max(limits.y, std::min(y, limits.y + limits.height - planned.height));
+    if (inside_x != x || inside_y != y)
+        window.move(inside_x, inside_y);
+}
+
+void fit_now(Gtk::Label& label, LongText& fit)
+{
+    auto* window = dynamic_cast<Gtk::Window*>(label.get_toplevel());
+    if (window == nullptr)
+        return;
+    const Area work_area = work_area_of(*window);
+    fit_in_place(label, fit, *window, work_area);
+    if (window->get_mapped())
+        keep_on_work_area(*window, work_area);
 }
 
 void collect_fitted(GtkWidget* widget, gpointer found)

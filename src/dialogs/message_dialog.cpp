@@ -28,29 +28,29 @@ MessagePlan plan_message_dialog(const DialogOptions& options)
     switch (options.kind) {
     case DialogKind::Warning:
         plan.type = Gtk::MESSAGE_WARNING;
-        plan.default_title = "Warning";
+        plan.default_title = DefaultTitle::Warning;
         break;
     case DialogKind::Error:
         plan.type = Gtk::MESSAGE_ERROR;
-        plan.default_title = "Error";
+        plan.default_title = DefaultTitle::Error;
         break;
     case DialogKind::Question:
         plan.type = Gtk::MESSAGE_QUESTION;
-        plan.default_title = "Question";
+        plan.default_title = DefaultTitle::Question;
         break;
     default:
         plan.type = Gtk::MESSAGE_INFO;
-        plan.default_title = "Information";
+        plan.default_title = DefaultTitle::Information;
         break;
     }
     plan.text = unescape_text(displayable_text(options.text.raw()));
     plan.use_markup = shows_as_markup(plan.text, options.no_markup);
     if (options.kind == DialogKind::Question) {
-        plan.buttons = {{button_label(options.cancel_label, "_No"), Gtk::RESPONSE_NO},
-                        {button_label(options.ok_label, "_Yes"), Gtk::RESPONSE_YES}};
+        plan.buttons = {{button_label(options.cancel_label, DefaultButton::No), Gtk::RESPONSE_NO},
+                        {button_label(options.ok_label, DefaultButton::Yes), Gtk::RESPONSE_YES}};
         plan.default_response = Gtk::RESPONSE_YES;
     } else {
-        plan.buttons = {{button_label(options.ok_label, "_OK"), Gtk::RESPONSE_OK}};
+        plan.buttons = {{button_label(options.ok_label, DefaultButton::Ok), Gtk::RESPONSE_OK}};
         plan.default_response = Gtk::RESPONSE_OK;
     }
     return plan;
@@ -72,7 +72,7 @@ std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& op
     dialog.set_default_response(plan.default_response);
     if (Gtk::Label* message = message_label(dialog)) {
         if (plan.use_markup)
-            set_shown_text(*message, hold_font_sizes(plan.text, *message));
+            show_text_in(*message, hold_font_sizes(plan.text, *message));
         let_text_outgrow_screen(*message);
     }
     if (options.no_wrap)

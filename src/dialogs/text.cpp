@@ -256,34 +256,34 @@ Glib::ustring displayable_text(std::string_view bytes)
     return text.validate() ? text : text.make_valid();
 }
 
-ShownText hold_font_sizes(const Glib::ustring& markup, Gtk::Widget& widget)
+TextToShow hold_font_sizes(const Glib::ustring& markup, Gtk::Widget& widget)
 {
     std::string text;
     std::vector<HeldRun> runs;
     const bool holdable = runs_beyond_limit(markup, widget, text, runs);
     if (holdable && runs.empty())
-        return ShownText{markup, true};
+        return TextToShow{markup, true};
     std::string held;
     if (holdable && rewrite_markup(markup, runs, held)) {
         // Checked once more: a size that was held by a span could still be scaled past the limit.
         std::string again;
         std::vector<HeldRun> left;
         if (runs_beyond_limit(Glib::ustring(held), widget, again, left) && left.empty())
-            return ShownText{Glib::ustring(std::move(held)), true};
+            return TextToShow{Glib::ustring(std::move(held)), true};
     }
-    return ShownText{Glib::ustring(std::move(text)), false};
+    return TextToShow{Glib::ustring(std::move(text)), false};
 }
 
 void set_label_text(Gtk::Label& label, const Glib::ustring& text, bool no_markup)
 {
     if (shows_as_markup(text, no_markup))
-        set_shown_text(label, hold_font_sizes(text, label));
+        show_text_in(label, hold_font_sizes(text, label));
     else
         label.set_text(text);
     refit_text_to_screen(label);
 }
 
-void set_shown_text(Gtk::Label& label, const ShownText& shown)
+void show_text_in(Gtk::Label& label, const TextToShow& shown)
 {
     if (shown.markup)
         label.set_markup(shown.text);

@@ -29,7 +29,7 @@ bool shows_as_markup(const Glib::ustring& text, bool no_markup);
 Glib::ustring displayable_text(std::string_view bytes);
 
 // What a widget is given to show: markup or plain text.
-struct ShownText {
+struct TextToShow {
     Glib::ustring text{};
     bool markup = false;
 };
@@ -37,9 +37,9 @@ struct ShownText {
 // Markup as the widget can show it: font sizes beyond the largest font that Pango can make (FreeType's
 // 65535 pixels, at the widget's resolution and scale) are held at that size. Markup within the limit comes
 // back unchanged; markup whose sizes no span can hold (scaled past any number) comes back as its plain text.
-ShownText hold_font_sizes(const Glib::ustring& markup, Gtk::Widget& widget);
+TextToShow hold_font_sizes(const Glib::ustring& markup, Gtk::Widget& widget);
 
-void set_shown_text(Gtk::Label& label, const ShownText& shown);
+void show_text_in(Gtk::Label& label, const TextToShow& shown);
 
 // The label shows the text as markup when shows_as_markup allows it (its font sizes held), else literally. A
 // label that may outgrow the screen (long_text.h) is fitted to it again.

@@ -266,7 +266,7 @@ TEST(LongText, ProgressLabelLinesMoveBetweenLabelAndViewAndKeepTheWidth)
 }
 
 // The height of one line of the markup, laid out as the widget lays it out.
-int line_height(Gtk::Widget& widget, const ShownText& shown)
+int line_height(Gtk::Widget& widget, const TextToShow& shown)
 {
     const Glib::RefPtr<Pango::Layout> layout = widget.create_pango_layout("");
     if (shown.markup)
@@ -303,7 +303,7 @@ TEST(HoldFontSizes, SizesBeyondPangosLimitAreHeldAtIt)
     // A 65535-pixel font has lines of about 1.2 times that; held at the limit, not below it.
     for (const auto& c : beyond) {
         SCOPED_TRACE(c.name);
-        const ShownText held = hold_font_sizes(c.markup, widget);
+        const TextToShow held = hold_font_sizes(c.markup, widget);
         EXPECT_TRUE(held.markup);
         EXPECT_NE(held.text, c.markup);
         const int height = line_height(widget, held);
@@ -311,17 +311,17 @@ TEST(HoldFontSizes, SizesBeyondPangosLimitAreHeldAtIt)
         EXPECT_LT(height, 90000);
     }
 
-    const ShownText within = hold_font_sizes("<b>bold</b> <span size=\"20480\">20 points</span> <big>big</big>", widget);
+    const TextToShow within = hold_font_sizes("<b>bold</b> <span size=\"20480\">20 points</span> <big>big</big>", widget);
     EXPECT_EQ(within.text, "<b>bold</b> <span size=\"20480\">20 points</span> <big>big</big>");
     EXPECT_TRUE(within.markup);
 
     // No size can hold a scale that has run past any number: the text is shown without its markup.
-    const ShownText plain = hold_font_sizes(nested(5000), widget);
+    const TextToShow plain = hold_font_sizes(nested(5000), widget);
     EXPECT_EQ(plain.text, "x");
     EXPECT_FALSE(plain.markup);
 
     // Text beside a held run keeps its own markup.
-    const ShownText mixed = hold_font_sizes("<i>a &amp; b</i><span size=\"2147483647\">x</span>", widget);
+    const TextToShow mixed = hold_font_sizes("<i>a &amp; b</i><span size=\"2147483647\">x</span>", widget);
     EXPECT_TRUE(mixed.markup);
     EXPECT_EQ(mixed.text.substr(0, 16), "<i>a &amp; b</i>");
 }

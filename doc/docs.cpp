@@ -202,6 +202,16 @@ The separator is taken literally: for a newline pass a real newline ($'\en' in b
 backslash and n.
 .IP \(bu 2
 Percentage lines must be bare digits: "42%" and "66.7" are ignored.
+.IP \(bu 2
+A text that would make the dialog taller than the work area of its monitor, or wider under
+\fB\-\-no\-wrap\fR, is shown in a scrolled area so that the dialog fits; a word longer than a line
+breaks where it must. A progress dialog keeps its width when a label line is longer than it.
+.IP \(bu 2
+Texts, titles, labels and column values that are not valid UTF\-8 are shown with replacement
+characters; answers keep their bytes.
+.IP \(bu 2
+Font sizes in markup beyond the 65535 pixels of the largest font are held at that size; the
+settings' font size is held at 256 points.
 .SH EXAMPLES
 .nf
 QOR\-dialogs \-\-question \-\-text "Delete <b>3</b> files?" && rm \-\- "$@"

@@ -498,6 +498,25 @@ void fit_now(Gtk::Label& label, LongText& fit)
         keep_on_work_area(*window, work_area);
 }
 
+// A button label as long as a paragraph would make the window wider than the screen, and than a window can be:
+// one wider than half the work area ends in an ellipsis where the window does. Shorter ones are left as they
+// are, since an ellipsizing label asks for another least width and changes how a row of buttons is spread.
+void shorten_button_label(GtkWidget* widget, gpointer limit)
+{
+    if (GTK_IS_BUTTON(widget)) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+        if (child != nullptr && GTK_IS_LABEL(child)) {
+            int minimum = 0;
+            int natural = 0;
+            gtk_widget_get_preferred_width(child, &minimum, &natural);
+            if (natural > *static_cast<const int*>(limit))
+                gtk_label_set_ellipsize(GTK_LABEL(child), PANGO_ELLIPSIZE_END);
+        }
+    }
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), shorten_button_label, limit);
+}
+
 void collect_fitted(GtkWidget* widget, gpointer found)
 {
     if (GTK_IS_LABEL(widget) && long_text_of(widget) != nullptr)
@@ -534,6 +553,8 @@ bool may_outgrow_screen(const Gtk::Label& label)
 
 void fit_texts_to_screen(Gtk::Window& window)
 {
+    const int half_width = limits_within(work_area_of(window)).width / 2;
+    shorten_button_label(GTK_WIDGET(window.gobj()), const_cast<int*>(&half_width));
     std::vector<GtkWidget*> labels;
     collect_fitted(GTK_WIDGET(window.gobj()), &labels);
     for (GtkWidget* label : labels)

@@ -40,8 +40,8 @@ void let_text_outgrow_screen(Gtk::Label& label);
 // Whether let_text_outgrow_screen has been applied to the label.
 bool may_outgrow_screen(const Gtk::Label& label);
 
-// Fits every label inside the window that may outgrow the screen: call once the window's content is shown and
-// before the window itself is.
+// Fits every label inside the window that may outgrow the screen, and cuts a button label wider than half the
+// work area short with an ellipsis: call once the window's content is shown and before the window itself is.
 void fit_texts_to_screen(Gtk::Window& window);
 
 // Fits such a label again after its text changed, before the window next takes its size; nothing while the

@@ -202,6 +202,7 @@ class QuietStandardError(X11TestCase):
         bad = INVALID
         huge = '<span size="2147483647">huge</span> text'
         nested = "<big>" * 5000 + "deep" + "</big>" * 5000
+        long_label = "_" + "x" * 6000  # a button as wide as that would be wider than any window can be
         cases = [
             (["--info", "--text", bad], None, None),
             (["--question", "--title", bad, "--text", bad, "--ok-label", bad, "--cancel-label", bad], None, None),
@@ -216,6 +217,8 @@ class QuietStandardError(X11TestCase):
             (["--question", "--text", '<span font="Sans 2000000px">pixels</span>'], None, None),
             (["--warning", "--text", nested], None, None),
             (["--progress", "--text", "x"], f"# {huge}\n# {nested}\n".encode(), None),
+            (["--question", "--text", "hi", "--ok-label", long_label, "--cancel-label", long_label], None, None),
+            (["--file-selection", "--ok-label", long_label], None, None),
             (["--info", "--text", "hi"], None, 2147483647),
             (["--entry", "--text", "hi"], None, 2147483647),
             (["--file-selection"], None, 2147483647),

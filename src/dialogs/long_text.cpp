@@ -539,22 +539,17 @@ void TextLabel::get_preferred_width_vfunc(int& minimum_width, int& natural_width
 void let_text_outgrow_screen(Gtk::Label& label)
 {
     label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-    if (may_outgrow_screen(label))
-        return;
     GtkWidget* widget = GTK_WIDGET(label.gobj());
+    if (long_text_of(widget) != nullptr)
+        return;
     g_object_set_qdata_full(G_OBJECT(widget), long_text_quark(), new LongText, forget_long_text);
     g_signal_connect(widget, "destroy", G_CALLBACK(on_label_destroyed), nullptr);
 }
 
-bool may_outgrow_screen(const Gtk::Label& label)
-{
-    return long_text_of(GTK_WIDGET(const_cast<GtkLabel*>(label.gobj()))) != nullptr;
-}
-
 void fit_texts_to_screen(Gtk::Window& window)
 {
-    const int half_width = limits_within(work_area_of(window)).width / 2;
-    shorten_button_label(GTK_WIDGET(window.gobj()), const_cast<int*>(&half_width));
+    int half_width = limits_within(work_area_of(window)).width / 2;
+    shorten_button_label(GTK_WIDGET(window.gobj()), &half_width);
     std::vector<GtkWidget*> labels;
     collect_fitted(GTK_WIDGET(window.gobj()), &labels);
     for (GtkWidget* label : labels)

@@ -37,9 +37,6 @@ protected:
 // its window is shown (fit_texts_to_screen) and again after each change through refit_text_to_screen.
 void let_text_outgrow_screen(Gtk::Label& label);
 
-// Whether let_text_outgrow_screen has been applied to the label.
-bool may_outgrow_screen(const Gtk::Label& label);
-
 // Fits every label inside the window that may outgrow the screen, and cuts a button label wider than half the
 // work area short with an ellipsis: call once the window's content is shown and before the window itself is.
 void fit_texts_to_screen(Gtk::Window& window);

@@ -311,8 +311,9 @@ TEST(HoldFontSizes, SizesBeyondPangosLimitAreHeldAtIt)
         EXPECT_LT(height, 90000);
     }
 
-    const TextToShow within = hold_font_sizes("<b>bold</b> <span size=\"20480\">20 points</span> <big>big</big>", widget);
-    EXPECT_EQ(within.text, "<b>bold</b> <span size=\"20480\">20 points</span> <big>big</big>");
+    const Glib::ustring ordinary = "<b>bold</b> <span size=\"20480\">20 points</span> <big>big</big>";
+    const TextToShow within = hold_font_sizes(ordinary, widget);
+    EXPECT_EQ(within.text, ordinary);
     EXPECT_TRUE(within.markup);
 
     // No size can hold a scale that has run past any number: the text is shown without its markup.

@@ -112,25 +112,69 @@ class ReferenceRun(Run):
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
+def settled_pixels(window, height=None):
+    """(width, height, BGRX bytes) of the window's top rows, once two reads in a row agree."""
+    previous = None
+    for _ in range(50):
+        time.sleep(0.1)
+        geometry = window.get_geometry()
+        rows = geometry.height if height is None else min(height, geometry.height)
+        image = window.get_image(0, 0, geometry.width, rows, X.ZPixmap, 0xFFFFFFFF)
+        current = (geometry.width, rows, bytes(image.data))
+        if current == previous:
+            return current
+        previous = current
+    raise AssertionError("the window kept changing")
+
+
+def differing_pixels(first, second, width):
+    """How many of the first `width` pixels of each row differ, over the rows both have."""
+    rows = min(first[1], second[1])
+    count = 0
+    for y in range(rows):
+        a = first[2][y * first[0] * 4:(y * first[0] + width) * 4]
+        b = second[2][y * second[0] * 4:(y * second[0] + width) * 4]
+        count += sum(1 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3])
+    return count
+
+
+class LongMessageLook(X11TestCase):
+    """The scrolled text looks like the label it replaces, and takes the keys a label would."""
+
+    def test_drawn_as_its_label_would_be(self):
+        label_run = self.run_program("--info", "--text", build_output(40))
+        label = settled_pixels(label_run.window(), height=300)
+        self.server.close(label_run.window())
+        self.assertEnds(label_run, 1)
+        view_run = self.run_program("--info", "--text", build_output(4000))
+        view = settled_pixels(view_run.window(), height=300)
+        self.server.close(view_run.window())
+        self.assertEnds(view_run, 1)
+        self.assertEqual(differing_pixels(label, view, min(label[0], view[0])), 0)
+
+    def test_keys_scroll_the_text_and_return_answers(self):
+        run = self.run_program("--info", "--text", build_output(4000))
+        window = run.window()
+        self.server.focus(window)
+        top = settled_pixels(window, height=300)
+        _, _, width, height = self.server.geometry(window)
+        self.server.click(window, width // 2, height // 2)  # into the text, which takes the keys from then on
+        time.sleep(0.5)  # so that the click is not taken as half of a double click
+        self.server.key("Page_Down")
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and differing_pixels(top, settled_pixels(window, height=300), top[0]) < 1000:
+            pass
+        self.assertGreater(differing_pixels(top, settled_pixels(window, height=300), top[0]), 1000)
+        self.server.key("Return")
+        self.assertEnds(run, 0)
+
+
 class ShortMessages(X11TestCase):
     """A message that fits is the toolkit's own message label, unchanged to the pixel."""
 
-    def capture(self, window):
-        """The window's pixels once two reads in a row agree."""
-        previous = None
-        for _ in range(50):
-            time.sleep(0.1)
-            geometry = window.get_geometry()
-            image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
-            current = (geometry.width, geometry.height, bytes(image.data))
-            if current == previous:
-                return current
-            previous = current
-        raise AssertionError("the window kept changing")
-
     def shot(self, run):
         window = run.window()
-        shot = self.capture(window)
+        shot = settled_pixels(window)
         self.server.close(window)
         self.assertEnds(run, 1)
         return shot
@@ -152,8 +196,7 @@ class ShortMessages(X11TestCase):
                 reference = self.shot(ReferenceRun(self.server, args))
                 ours = self.shot(self.run_program(*args))
                 self.assertEqual(reference[:2], ours[:2])
-                differing = sum(1 for i in range(0, len(ours[2]), 4) if ours[2][i:i + 3] != reference[2][i:i + 3])
-                self.assertEqual(differing, 0)
+                self.assertEqual(differing_pixels(reference, ours, ours[0]), 0)
 
 
 class WindowManagerWorkArea(FittingTestCase):

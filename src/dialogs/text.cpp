@@ -21,12 +21,6 @@ namespace {
 // overflows on its way to pixels fails its assertions.
 constexpr double largest_font_pixels = 65535.0;
 
-// The largest font size a widget can show, in Pango units: in points, and as an absolute size.
-struct FontLimit {
-    double points = 0.0;
-    double pixels = 0.0;
-};
-
 FontLimit font_limit(Gtk::Widget& widget)
 {
     double resolution = pango_cairo_context_get_resolution(widget.get_pango_context()->gobj());
@@ -183,9 +177,9 @@ bool rewrite_markup(const Glib::ustring& markup, const std::vector<HeldRun>& run
     return parsed;
 }
 
-// Parses markup that is known to parse; the runs beyond the widget's limit come back in runs.
-bool runs_beyond_limit(const Glib::ustring& markup, Gtk::Widget& widget, std::string& text,
-                       std::vector<HeldRun>& runs)
+// Parses markup that is known to parse; the runs beyond the limit come back in runs.
+bool runs_beyond_limit(const Glib::ustring& markup, const FontLimit& limit, const PangoFontDescription* base,
+                       std::string& text, std::vector<HeldRun>& runs)
 {
     PangoAttrList* attributes = nullptr;
     char* plain = nullptr;
@@ -193,9 +187,7 @@ bool runs_beyond_limit(const Glib::ustring& markup, Gtk::Widget& widget, std::st
         return false;
     text = plain;
     g_free(plain);
-    const bool holdable = find_runs_beyond(attributes, text.size(),
-                                           pango_context_get_font_description(widget.get_pango_context()->gobj()),
-                                           font_limit(widget), runs);
+    const bool holdable = find_runs_beyond(attributes, text.size(), base, limit, runs);
     pango_attr_list_unref(attributes);
     return holdable;
 }
@@ -256,11 +248,11 @@ Glib::ustring displayable_text(std::string_view bytes)
     return text.validate() ? text : text.make_valid();
 }
 
-TextToShow hold_font_sizes(const Glib::ustring& markup, Gtk::Widget& widget)
+TextToShow hold_font_sizes(const Glib::ustring& markup, const FontLimit& limit, const PangoFontDescription* base)
 {
     std::string text;
     std::vector<HeldRun> runs;
-    const bool holdable = runs_beyond_limit(markup, widget, text, runs);
+    const bool holdable = runs_beyond_limit(markup, limit, base, text, runs);
     if (holdable && runs.empty())
         return TextToShow{markup, true};
     std::string held;
@@ -268,10 +260,16 @@ TextToShow hold_font_sizes(const Glib::ustring& markup, Gtk::Widget& widget)
         // Checked once more: a size that was held by a span could still be scaled past the limit.
         std::string again;
         std::vector<HeldRun> left;
-        if (runs_beyond_limit(Glib::ustring(held), widget, again, left) && left.empty())
+        if (runs_beyond_limit(Glib::ustring(held), limit, base, again, left) && left.empty())
             return TextToShow{Glib::ustring(std::move(held)), true};
     }
     return TextToShow{Glib::ustring(std::move(text)), false};
+}
+
+TextToShow hold_font_sizes(const Glib::ustring& markup, Gtk::Widget& widget)
+{
+    return hold_font_sizes(markup, font_limit(widget),
+                           pango_context_get_font_description(widget.get_pango_context()->gobj()));
 }
 
 void set_label_text(Gtk::Label& label, const Glib::ustring& text, bool no_markup)

@@ -3,6 +3,7 @@
 #include "cli/dialog_options.h"
 
 #include <glibmm/ustring.h>
+#include <pango/pango.h>
 
 #include <string_view>
 
@@ -34,9 +35,19 @@ struct TextToShow {
     bool markup = false;
 };
 
-// Markup as the widget can show it: font sizes beyond the largest font that Pango can make (FreeType's
-// 65535 pixels, at the widget's resolution and scale) are held at that size. Markup within the limit comes
-// back unchanged; markup whose sizes no span can hold (scaled past any number) comes back as its plain text.
+// The largest font size that can be shown, in Pango units: in points, and as an absolute size.
+struct FontLimit {
+    double points = 0.0;
+    double pixels = 0.0;
+};
+
+// Markup whose font sizes stay within the limit: larger ones (relative sizes counted from the base font) are
+// held at it. Markup within the limit comes back unchanged; markup whose sizes no span can hold (scaled past
+// any number) comes back as its plain text. The markup must parse.
+TextToShow hold_font_sizes(const Glib::ustring& markup, const FontLimit& limit, const PangoFontDescription* base);
+
+// Markup as the widget can show it, held at the largest font that Pango can make: FreeType's 65535 pixels, at
+// the widget's resolution and scale, counted from the widget's font.
 TextToShow hold_font_sizes(const Glib::ustring& markup, Gtk::Widget& widget);
 
 void show_text_in(Gtk::Label& label, const TextToShow& shown);

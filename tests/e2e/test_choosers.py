@@ -3,11 +3,10 @@
 
 import os
 import shutil
-import subprocess
 import tempfile
 import time
 
-from xsession import PROGRAM, X11TestCase, main
+from xsession import X11TestCase, main
 
 # The file chooser loads its folder and fills its location field in the background.
 SETTLE = 0.5
@@ -35,41 +34,10 @@ class AccountTestCase(X11TestCase):
             "XDG_CACHE_HOME": os.path.join(self.account, "cache"),
         }
 
-    def run_program(self, *args, **kwargs):
+    def run_command(self, argv, **kwargs):
         env = self.account_env()
         env.update(kwargs.pop("env", None) or {})
-        return super().run_program(*args, env=env, **kwargs)
-
-    def run_in_shell(self, script, *args):
-        """The program started by `sh -c script`, with $0 naming it; returns the shell's process."""
-        env = dict(os.environ)
-        env.update({"DISPLAY": self.server.name, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
-        env.pop("WAYLAND_DISPLAY", None)
-        env.update(self.account_env())
-        return subprocess.Popen(["sh", "-c", script, PROGRAM] + list(args), env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-    def window_of_tree(self, shell, timeout=10.0):
-        """The first window mapped by the shell's process or any process below it."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            for pid in [shell.pid] + descendants(shell.pid):
-                windows = self.server.windows_of(pid)
-                if windows:
-                    return windows[-1]
-            if shell.poll() is not None:
-                raise AssertionError(f"the shell ended with {shell.returncode} before a window mapped")
-            time.sleep(0.02)
-        raise AssertionError("no window was mapped in time")
-
-    def finish_shell(self, shell, timeout=10.0):
-        try:
-            out, err = shell.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            shell.kill()
-            out, err = shell.communicate()
-            raise AssertionError(f"the shell did not end within {timeout} s; stderr: {err!r}")
-        return shell.returncode, out, err
+        return super().run_command(argv, env=env, **kwargs)
 
     def start(self, *args, **kwargs):
         """A run whose window is mapped, focused and given time to settle."""
@@ -82,19 +50,6 @@ class AccountTestCase(X11TestCase):
     def still_running(self, run, seconds=1.0):
         time.sleep(seconds)
         return run.process.poll() is None
-
-
-def descendants(pid):
-    found = []
-    try:
-        with open(f"/proc/{pid}/task/{pid}/children") as listing:
-            children = [int(child) for child in listing.read().split()]
-    except OSError:
-        return found
-    for child in children:
-        found.append(child)
-        found.extend(descendants(child))
-    return found
 
 
 def make_files(root, *names):
@@ -271,11 +226,10 @@ class Entry(AccountTestCase):
             self.assertLess(elapsed, 5.0)
 
     def test_answer_reaches_a_pipe(self):
-        shell = self.run_in_shell('{ "$0" "$@"; echo "status $?" >&2; } | cat', "--entry", "--entry-text", "piped")
-        window = self.window_of_tree(shell)
-        self.server.focus(window)
+        run = self.run_shell('{ "$0" "$@"; echo "status $?" >&2; } | cat', "--entry", "--entry-text", "piped")
+        self.server.focus(run.window())
         self.server.key("Return")
-        self.assertEqual(self.finish_shell(shell), (0, b"piped\n", b"status 0\n"))
+        self.assertEqual(run.finish(), (0, b"piped\n", b"status 0\n"))
 
     def test_answer_that_cannot_be_written(self):
         cases = [
@@ -284,11 +238,10 @@ class Entry(AccountTestCase):
         ]
         for script, message in cases:
             with self.subTest(script=script):
-                shell = self.run_in_shell(script, "--entry", "--entry-text", "lost")
-                window = self.window_of_tree(shell)
-                self.server.focus(window)
+                run = self.run_shell(script, "--entry", "--entry-text", "lost")
+                self.server.focus(run.window())
                 self.server.key("Return")
-                self.assertEqual(self.finish_shell(shell), (255, b"", message))
+                self.assertEqual(run.finish(), (255, b"", message))
 
 
 class Scale(AccountTestCase):

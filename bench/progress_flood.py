@@ -24,7 +24,8 @@ import time
 from Xlib import X, display
 from Xlib.ext import damage
 
-from frame_timer import PrivateX
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from session import XServer as PrivateX  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 

@@ -14,7 +14,8 @@ import subprocess
 import sys
 import time
 
-from frame_timer import PrivateX
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from session import XServer as PrivateX  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 

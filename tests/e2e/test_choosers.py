@@ -167,23 +167,6 @@ class FileSelection(AccountTestCase):
         self.server.key("alt+o")
         self.assertEnds(run, 0, folder.encode() + b"\n")
 
-    def test_cancel_close_and_timeout(self):
-        make_files(self.root, "some/file.txt")
-        chosen = os.path.join(self.root, "some", "file.txt")
-        with self.subTest("Escape"):
-            run, _ = self.start("--file-selection", "--filename", chosen)
-            self.server.key("Escape")
-            self.assertEnds(run, 1)
-        with self.subTest("close"):
-            run, window = self.start("--file-selection", "--filename", chosen)
-            self.server.close(window)
-            self.assertEnds(run, 1)
-        with self.subTest("timeout"):
-            run = self.run_program("--file-selection", "--timeout", "1", "--filename", chosen)
-            run.window()
-            self.assertEnds(run, 5, timeout=6)
-            self.assertLess(time.monotonic() - run.started, 5.0)
-
 
 class Entry(AccountTestCase):
     def test_typed_text_accepted_with_enter(self):
@@ -203,27 +186,6 @@ class Entry(AccountTestCase):
                     self.server.type_text(typed)
                 self.server.key("Return")
                 self.assertEnds(run, 0, out)
-
-    def test_cancel_close_and_timeout(self):
-        with self.subTest("Escape"):
-            run, _ = self.start("--entry", "--entry-text", "kept")
-            self.server.key("Escape")
-            self.assertEnds(run, 1)
-        with self.subTest("Cancel by its access key"):
-            run, _ = self.start("--entry", "--cancel-label", "_Stop")
-            self.server.key("alt+s")
-            self.assertEnds(run, 1)
-        with self.subTest("close"):
-            run, window = self.start("--entry", "--entry-text", "kept")
-            self.server.close(window)
-            self.assertEnds(run, 1)
-        with self.subTest("timeout"):
-            run = self.run_program("--entry", "--entry-text", "kept", "--timeout", "1")
-            run.window()
-            self.assertEnds(run, 5, timeout=6)
-            elapsed = time.monotonic() - run.started
-            self.assertGreater(elapsed, 0.7)
-            self.assertLess(elapsed, 5.0)
 
     def test_answer_reaches_a_pipe(self):
         run = self.run_shell('{ "$0" "$@"; echo "status $?" >&2; } | cat', "--entry", "--entry-text", "piped")
@@ -245,7 +207,7 @@ class Entry(AccountTestCase):
 
 
 class Scale(AccountTestCase):
-    def test_keys_move_the_slider(self):
+    def test_value_accepted_with_enter(self):
         cases = [
             (["--value", "5"], ["Right", "Right", "Page_Down", "Left"], b"16\n"),
             (["--value", "5", "--step", "2"], ["Right", "Page_Down"], b"27\n"),
@@ -254,6 +216,12 @@ class Scale(AccountTestCase):
             (["--min-value", "-3", "--max-value", "7", "--value", "4"], ["Home"], b"-3\n"),
             (["--max-value", "1e12"], ["End"], b"1000000000000\n"),
             (["--min-value", "-1e19", "--max-value", "0", "--value", "-5"], ["Home"], b"-10000000000000000000\n"),
+            # Untouched: the value given, truncated toward zero and held inside the range.
+            (["--min-value", "0", "--max-value", "10", "--value", "2.7"], [], b"2\n"),
+            (["--min-value", "-10", "--max-value", "10", "--value", "-2.7"], [], b"-2\n"),
+            (["--value", "50", "--max-value", "10"], [], b"10\n"),      # outside the range: the nearer end
+            (["--value", "-4", "--min-value", "1"], [], b"1\n"),
+            ([], [], b"0\n"),
         ]
         for args, keys, out in cases:
             with self.subTest(args=args, keys=keys):
@@ -261,20 +229,6 @@ class Scale(AccountTestCase):
                 self.assertEqual(self.server.title(window), "Select a value")
                 for key in keys:
                     self.server.key(key)
-                self.server.key("Return")
-                self.assertEnds(run, 0, out)
-
-    def test_value_accepted_untouched(self):
-        cases = [
-            (["--min-value", "0", "--max-value", "10", "--value", "2.7"], b"2\n"),
-            (["--min-value", "-10", "--max-value", "10", "--value", "-2.7"], b"-2\n"),
-            (["--value", "50", "--max-value", "10"], b"10\n"),      # outside the range: the nearer end
-            (["--value", "-4", "--min-value", "1"], b"1\n"),
-            ([], b"0\n"),
-        ]
-        for args, out in cases:
-            with self.subTest(args=args):
-                run, _ = self.start("--scale", *args)
                 self.server.key("Return")
                 self.assertEnds(run, 0, out)
 
@@ -291,20 +245,53 @@ class Scale(AccountTestCase):
                 self.assertEnds(run, 255, b"", message)
                 self.assertEqual(self.server.windows_of(run.process.pid), [])
 
-    def test_cancel_close_and_timeout(self):
-        with self.subTest("Escape"):
-            run, _ = self.start("--scale", "--value", "3")
-            self.server.key("Right")
-            self.server.key("Escape")
-            self.assertEnds(run, 1)
-        with self.subTest("close"):
-            run, window = self.start("--scale")
-            self.server.close(window)
-            self.assertEnds(run, 1)
-        with self.subTest("timeout"):
-            run = self.run_program("--scale", "--timeout", "1")
-            run.window()
-            self.assertEnds(run, 5, timeout=6)
+
+class Declining(AccountTestCase):
+    """Every way of not accepting ends the file chooser, the entry and the scale with nothing printed."""
+
+    def setUp(self):
+        root = self.temporary_directory()
+        make_files(root, "some/file.txt")
+        self.chosen = os.path.join(root, "some", "file.txt")
+
+    def test_keys_and_closing(self):
+        cases = [
+            ("file selection: Escape", ["--file-selection", "--filename", self.chosen], ["Escape"]),
+            ("file selection: closed", ["--file-selection", "--filename", self.chosen], ["close"]),
+            ("entry: Escape", ["--entry", "--entry-text", "kept"], ["Escape"]),
+            ("entry: Cancel by its access key", ["--entry", "--cancel-label", "_Stop"], ["alt+s"]),
+            ("entry: closed", ["--entry", "--entry-text", "kept"], ["close"]),
+            ("scale: Escape after a move", ["--scale", "--value", "3"], ["Right", "Escape"]),
+            ("scale: closed", ["--scale"], ["close"]),
+        ]
+        for name, args, keys in cases:
+            with self.subTest(name):
+                run, window = self.start(*args)
+                for key in keys:
+                    if key == "close":
+                        self.server.close(window)
+                    else:
+                        self.server.key(key)
+                self.assertEnds(run, 1)
+
+    def test_timeout(self):
+        # Whole-second timers fire anywhere in [0.75, 1.75] s after arming; start-up comes on top. None: a
+        # bound that case does not check.
+        cases = [
+            ("file selection", ["--file-selection", "--timeout", "1", "--filename", self.chosen], None, 5.0),
+            ("entry", ["--entry", "--entry-text", "kept", "--timeout", "1"], 0.7, 5.0),
+            ("scale", ["--scale", "--timeout", "1"], None, None),
+        ]
+        for name, args, shortest, longest in cases:
+            with self.subTest(name):
+                run = self.run_program(*args)
+                run.window()
+                self.assertEnds(run, 5, timeout=6)
+                elapsed = time.monotonic() - run.started
+                if shortest is not None:
+                    self.assertGreater(elapsed, shortest)
+                if longest is not None:
+                    self.assertLess(elapsed, longest)
 
 
 if __name__ == "__main__":

@@ -148,8 +148,8 @@ Cancel, No, or the window was closed (also a file selection accepted with nothin
 The \fB\-\-timeout\fR ran out.
 .TP
 .B 255
-An error: a bad command line, a list without usable columns, no display, an answer that could
-not be written. A message of one line starting with "QOR\-dialogs: " goes to standard error.
+An error: a bad command line, a list without usable columns, no display or a display that went
+away while the dialog was up, an answer that could not be written. A message of one line starting with "QOR\-dialogs: " goes to standard error.
 .PP
 A dialog killed by a signal dies by that signal; the shell reports 128 plus its number.
 .SH ENVIRONMENT
@@ -183,7 +183,9 @@ A row value cannot begin with "\-\-" (it would be taken as an option).
 .IP \(bu 2
 \fB\-\-auto\-kill\fR signals the process that started the dialog (the script), not the other
 members of its pipeline; a script whose job runs in a pipeline should trap SIGTERM and stop it.
-It signals nothing when that process has already exited.
+It signals nothing when that process has already exited, and never a process that is no longer the
+dialog's parent, process 1, or a process of another session (a service manager or subreaper that
+adopted the dialog when its script ended).
 .IP \(bu 2
 The separator is taken literally: for a newline pass a real newline ($'\en' in bash), not a
 backslash and n.

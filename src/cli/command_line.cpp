@@ -1,17 +1,10 @@
 #include "cli/command_line.h"
 
-#include "cli/usage.h"
-
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <locale.h>
 #include <type_traits>
-
-#include <unistd.h>
 
 namespace qor {
 namespace {
@@ -264,27 +257,6 @@ void apply_option(DialogOptions& options, const OptionSpec& spec, const OptionAr
     }
 }
 
-// Usage and version go out in one write each, so that a reader never sees half of them.
-bool write_fully(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-[[noreturn]] void print_and_exit(int fd, std::string_view text, int status)
-{
-    if (!write_fully(fd, text) && fd == STDOUT_FILENO)
-        exit_with_error(std::string("cannot write to standard output: ") + std::strerror(errno));
-    std::exit(status);
-}
-
 }  // namespace
 
 bool takes_value(const OptionSpec& spec)
@@ -342,33 +314,13 @@ ScanResult scan_arguments(std::span<const std::string_view> arguments)
     return result;
 }
 
-DialogOptions parse_command_line(int argc, char** argv)
+ScanResult scan_command_line(int argc, char** argv)
 {
     std::vector<std::string_view> arguments;
     arguments.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
-
-    ScanResult result = scan_arguments(arguments);
-    switch (result.outcome) {
-    case ScanResult::Outcome::Options:
-        break;
-    case ScanResult::Outcome::Usage:
-        print_and_exit(STDOUT_FILENO, usage_text, 0);
-    case ScanResult::Outcome::Version:
-        print_and_exit(STDOUT_FILENO, "QOR-dialogs\n", 0);
-    case ScanResult::Outcome::NoDialog:
-        print_and_exit(STDERR_FILENO, usage_text, static_cast<int>(ExitStatus::Error));
-    case ScanResult::Outcome::Error:
-        exit_with_error(result.message);
-    }
-    return std::move(result.options);
-}
-
-void exit_with_error(const std::string& message)
-{
-    std::fprintf(stderr, "QOR-dialogs: %s\n", message.c_str());
-    std::exit(static_cast<int>(ExitStatus::Error));
+    return scan_arguments(arguments);
 }
 
 }  // namespace qor

@@ -72,9 +72,7 @@ struct ScanResult {
 // The whole scan without side effects: the arguments after the program name, as bytes.
 ScanResult scan_arguments(std::span<const std::string_view> arguments);
 
-// Scans argv from its second element; prints and exits for usage, version, errors and a missing dialog.
-DialogOptions parse_command_line(int argc, char** argv);
-
-[[noreturn]] void exit_with_error(const std::string& message);
+// The same scan over argv from its second element.
+ScanResult scan_command_line(int argc, char** argv);
 
 }  // namespace qor

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/dialog_options.h"
-#include "dialogs/frame.h"
+#include "dialogs/answer.h"
 
 namespace Gtk {
 class Dialog;

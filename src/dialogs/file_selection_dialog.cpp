@@ -1,5 +1,7 @@
 #include "dialogs/file_selection_dialog.h"
 
+#include "dialogs/window.h"
+
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
@@ -113,8 +115,11 @@ void preselect_path(Gtk::FileChooser& chooser, const Glib::ustring& filename, bo
     }
 }
 
-void build_file_selection_dialog(Gtk::FileChooserDialog& dialog, const DialogOptions& options)
+std::unique_ptr<Gtk::FileChooserDialog> build_file_selection_dialog(const DialogOptions& options)
 {
+    // The toolkit takes a chooser's action only when it is constructed.
+    auto built = std::make_unique<Gtk::FileChooserDialog>("", file_chooser_action(options));
+    Gtk::FileChooserDialog& dialog = *built;
     setup_window(dialog, options, options.save ? "Select a file to save" : "Select a file");
     if (options.width <= 0 && options.height <= 0)
         dialog.set_default_size(800, 500);
@@ -138,6 +143,7 @@ void build_file_selection_dialog(Gtk::FileChooserDialog& dialog, const DialogOpt
     }
     if (!options.filename.empty())
         preselect_path(dialog, options.filename, options.save);
+    return built;
 }
 
 DialogResult file_selection_result(const Gtk::FileChooser& chooser, const Glib::ustring& separator, int response)
@@ -153,9 +159,8 @@ DialogResult file_selection_result(const Gtk::FileChooser& chooser, const Glib::
 
 ExitStatus run_file_selection_dialog(const DialogOptions& options)
 {
-    Gtk::FileChooserDialog dialog("", file_chooser_action(options));
-    build_file_selection_dialog(dialog, options);
-    return print_answer(file_selection_result(dialog, options.separator, show_and_run(dialog, options)));
+    const std::unique_ptr<Gtk::FileChooserDialog> dialog = build_file_selection_dialog(options);
+    return print_answer(file_selection_result(*dialog, options.separator, show_and_run(*dialog, options)));
 }
 
 }  // namespace qor

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "cli/dialog_options.h"
-#include "dialogs/frame.h"
+#include "dialogs/answer.h"
 
 #include <gtkmm/enums.h>
 #include <gtkmm/filechooser.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool
 // Points the chooser at a --filename path: a folder to open, a name to save, or a file to select.
 void preselect_path(Gtk::FileChooser& chooser, const Glib::ustring& filename, bool save);
 
-// The dialog must have been constructed with the action of file_chooser_action.
-void build_file_selection_dialog(Gtk::FileChooserDialog& dialog, const DialogOptions& options);
+// The chooser the options ask for, complete with buttons, filters and start path, ready to run.
+std::unique_ptr<Gtk::FileChooserDialog> build_file_selection_dialog(const DialogOptions& options);
 
 // The chosen paths, byte for byte, joined by the separator; accepting with nothing chosen declines.
 DialogResult file_selection_result(const Gtk::FileChooser& chooser, const Glib::ustring& separator, int response);

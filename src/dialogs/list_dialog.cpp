@@ -1,6 +1,9 @@
 #include "dialogs/list_dialog.h"
 
+#include "cli/report.h"
 #include "dialogs/list_geometry.h"
+#include "dialogs/text.h"
+#include "dialogs/window.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
@@ -14,7 +17,6 @@
 #include <gtkmm/treeviewcolumn.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qor {
 namespace {
@@ -37,12 +39,6 @@ bool is_hidden(const DialogOptions& options, int column)
            options.hide_columns.end();
 }
 
-// Shown with replacement characters, so that the toolkit need not complain about it on standard error.
-Glib::ustring displayable(const Glib::ustring& text)
-{
-    return text.validate() ? text : text.make_valid();
-}
-
 bool column_is_valid_text(const DialogOptions& options, int column, std::size_t rows)
 {
     const std::size_t count = options.columns.size();
@@ -60,7 +56,7 @@ void show_invalid_text_replaced(Gtk::TreeViewColumn& view_column, const Gtk::Tre
                                    [&column](Gtk::CellRenderer* cell, const Gtk::TreeModel::iterator& iter) {
                                        const Glib::ustring value = (*iter)[column];
                                        if (!value.validate())
-                                           cell->set_property("text", value.make_valid());
+                                           cell->set_property("text", displayable_text(value.raw()));
                                    });
 }
 
@@ -72,7 +68,7 @@ Gtk::TreeViewColumn* make_toggle_column(ListModel& model, const ListModelColumns
     renderer->property_activatable() = true;
     renderer->signal_toggled().connect(
         [&model, &columns](const Glib::ustring& path) { on_row_toggled(model, columns, path); });
-    auto* column = Gtk::manage(new Gtk::TreeViewColumn(displayable(options.columns.front())));
+    auto* column = Gtk::manage(new Gtk::TreeViewColumn(displayable_text(options.columns.front().raw())));
     column->pack_start(*renderer, false);
     column->add_attribute(renderer->property_active(), columns.toggle_column);
     return column;
@@ -233,17 +229,17 @@ std::string format_row_output(const Gtk::TreeModel::Row& row, const ListModelCol
     return join_with_separator(taken, options.separator);
 }
 
-ListWidgets build_list_dialog(Gtk::Dialog& dialog, ListModel& model, const ListModelColumns& columns,
+namespace {
+
+// The model and the columns must outlive the dialog: the view and its handlers use them.
+ListWidgets build_list_window(Gtk::Dialog& dialog, ListModel& model, const ListModelColumns& columns,
                               const DialogOptions& options)
 {
     ListWidgets widgets{.model = &model, .columns = &columns, .options = &options};
     setup_window(dialog, options, "Select items from the list");
     if (options.width <= 0 && options.height <= 0)
         dialog.set_default_size(400, 300);
-    Gtk::Box& content = *dialog.get_content_area();
-    content.set_spacing(12);
-    content.set_border_width(12);
-    widgets.label = add_text_label(options, content);
+    widgets.label = setup_content_area(dialog, options);
 
     auto* view = Gtk::manage(new Gtk::TreeView(model.store));
     widgets.view = view;
@@ -257,7 +253,7 @@ ListWidgets build_list_dialog(Gtk::Dialog& dialog, ListModel& model, const ListM
         } else {
             const auto& model_column = *columns.text_columns[static_cast<std::size_t>(column - 1)];
             view_column = Gtk::manage(new Gtk::TreeViewColumn(
-                displayable(options.columns[static_cast<std::size_t>(column - 1)]), model_column));
+                displayable_text(options.columns[static_cast<std::size_t>(column - 1)].raw()), model_column));
             view_column->set_resizable(true);
             if (!column_is_valid_text(options, column, static_cast<std::size_t>(model.row_count)))
                 show_invalid_text_replaced(*view_column, model_column);
@@ -275,7 +271,7 @@ ListWidgets build_list_dialog(Gtk::Dialog& dialog, ListModel& model, const ListM
     widgets.scroller = scroller;
     scroller->set_shadow_type(Gtk::SHADOW_IN);
     scroller->add(*view);
-    content.pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET, 0);
+    dialog.get_content_area()->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET, 0);
 
     // Measured in place, so that the cells and headers have the style they are shown with.
     if (model.row_count > fixed_geometry_rows)
@@ -286,6 +282,14 @@ ListWidgets build_list_dialog(Gtk::Dialog& dialog, ListModel& model, const ListM
 
     add_cancel_ok_buttons(dialog, options);
     return widgets;
+}
+
+}  // namespace
+
+ListDialog::ListDialog(const DialogOptions& options)
+    : options_(options), columns_(options), model_(build_list_model(columns_, options))
+{
+    widgets_ = build_list_window(dialog_, model_, columns_, options_);
 }
 
 DialogResult list_result(const ListWidgets& widgets, int response)
@@ -312,16 +316,11 @@ DialogResult list_result(const ListWidgets& widgets, int response)
 ExitStatus run_list_dialog(const DialogOptions& options)
 {
     if (const std::optional<std::string> fault = list_column_fault(options)) {
-        std::fprintf(stderr, "QOR-dialogs: %s\n", fault->c_str());
+        report_failure(*fault);
         return ExitStatus::Error;
     }
-    // Declared in this order so that they die in the reverse: the dialog with its view first, then the
-    // store, then the model columns.
-    const ListModelColumns columns(options);
-    ListModel model = build_list_model(columns, options);
-    Gtk::Dialog dialog;
-    const ListWidgets widgets = build_list_dialog(dialog, model, columns, options);
-    return print_answer(list_result(widgets, show_and_run(dialog, options)));
+    ListDialog list(options);
+    return print_answer(list_result(list.widgets(), show_and_run(list.dialog(), options)));
 }
 
 }  // namespace qor

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "cli/dialog_options.h"
-#include "dialogs/frame.h"
+#include "dialogs/answer.h"
 
 #include <glibmm/refptr.h>
 #include <glibmm/ustring.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/treeiter.h>
 #include <gtkmm/treemodelcolumn.h>
@@ -15,7 +16,6 @@
 #include <vector>
 
 namespace Gtk {
-class Dialog;
 class Label;
 class ScrolledWindow;
 class TreeView;
@@ -77,9 +77,28 @@ struct ListWidgets {
     const DialogOptions* options = nullptr;
 };
 
-// The model and the columns must outlive the dialog: the view and its handlers use them.
-ListWidgets build_list_dialog(Gtk::Dialog& dialog, ListModel& model, const ListModelColumns& columns,
-                              const DialogOptions& options);
+// A list dialog with everything its view and handlers use, as members in the order they are built in: the
+// model columns, the filled store, then the window. They die in the reverse order, the window first.
+class ListDialog {
+public:
+    // The options must outlive the dialog: the view's handlers read them. The columns must be usable
+    // (list_column_fault finds nothing).
+    explicit ListDialog(const DialogOptions& options);
+    ListDialog(const ListDialog&) = delete;
+    ListDialog& operator=(const ListDialog&) = delete;
+
+    Gtk::Dialog& dialog() { return dialog_; }
+    const ListModelColumns& columns() const { return columns_; }
+    const ListModel& model() const { return model_; }
+    const ListWidgets& widgets() const { return widgets_; }
+
+private:
+    const DialogOptions& options_;
+    ListModelColumns columns_;
+    ListModel model_;
+    Gtk::Dialog dialog_{};
+    ListWidgets widgets_{};
+};
 
 DialogResult list_result(const ListWidgets& widgets, int response);
 

@@ -1,5 +1,8 @@
 #include "dialogs/message_dialog.h"
 
+#include "dialogs/text.h"
+#include "dialogs/window.h"
+
 #include <atkmm/object.h>
 #include <gtkmm/box.h>
 
@@ -27,7 +30,7 @@ MessagePlan plan_message_dialog(const DialogOptions& options)
         break;
     }
     plan.text = unescape_text(options.text);
-    plan.use_markup = !options.no_markup && is_valid_markup(plan.text);
+    plan.use_markup = shows_as_markup(plan.text, options.no_markup);
     if (options.kind == DialogKind::Question) {
         plan.buttons = {{button_label(options.cancel_label, "_No"), Gtk::RESPONSE_NO},
                         {button_label(options.ok_label, "_Yes"), Gtk::RESPONSE_YES}};
@@ -39,8 +42,12 @@ MessagePlan plan_message_dialog(const DialogOptions& options)
     return plan;
 }
 
-void build_message_dialog(Gtk::MessageDialog& dialog, const MessagePlan& plan, const DialogOptions& options)
+std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& options)
 {
+    const MessagePlan plan = plan_message_dialog(options);
+    // The toolkit takes a message dialog's content only when it is constructed.
+    auto built = std::make_unique<Gtk::MessageDialog>(plan.text, plan.use_markup, plan.type, Gtk::BUTTONS_NONE, true);
+    Gtk::MessageDialog& dialog = *built;
     setup_window(dialog, options, plan.default_title);
     // NOTE: GTK names a message dialog's accessible after its type ("Question"); a screen reader should
     // announce the title the user sees.
@@ -51,6 +58,7 @@ void build_message_dialog(Gtk::MessageDialog& dialog, const MessagePlan& plan, c
     dialog.set_default_response(plan.default_response);
     if (options.no_wrap)
         disable_label_wrap(*dialog.get_message_area());
+    return built;
 }
 
 DialogResult message_result(int response)
@@ -60,10 +68,8 @@ DialogResult message_result(int response)
 
 ExitStatus run_message_dialog(const DialogOptions& options)
 {
-    const MessagePlan plan = plan_message_dialog(options);
-    Gtk::MessageDialog dialog(plan.text, plan.use_markup, plan.type, Gtk::BUTTONS_NONE, true);
-    build_message_dialog(dialog, plan, options);
-    return print_answer(message_result(show_and_run(dialog, options)));
+    const std::unique_ptr<Gtk::MessageDialog> dialog = build_message_dialog(options);
+    return print_answer(message_result(show_and_run(*dialog, options)));
 }
 
 }  // namespace qor

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "cli/dialog_options.h"
-#include "dialogs/frame.h"
+#include "dialogs/answer.h"
 
 #include <gtkmm/enums.h>
 #include <gtkmm/messagedialog.h>
 
+#include <memory>
 #include <vector>
 
 namespace qor {
@@ -29,8 +30,8 @@ struct MessagePlan {
 // Only for the kinds Info, Warning, Error and Question.
 MessagePlan plan_message_dialog(const DialogOptions& options);
 
-// The dialog must have been constructed from the plan's text, markup flag and type.
-void build_message_dialog(Gtk::MessageDialog& dialog, const MessagePlan& plan, const DialogOptions& options);
+// The dialog of the plan that the options make, complete with its buttons, ready to run.
+std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& options);
 
 DialogResult message_result(int response);
 

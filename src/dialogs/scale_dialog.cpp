@@ -1,5 +1,9 @@
 #include "dialogs/scale_dialog.h"
 
+#include "cli/report.h"
+#include "dialogs/text.h"
+#include "dialogs/window.h"
+
 #include <gtkmm/box.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/scale.h>
@@ -7,7 +11,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace qor {
@@ -50,10 +53,7 @@ ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& option
     if (options.width <= 0)
         dialog.set_default_size(350, -1);
     dialog.set_resizable(false);
-    Gtk::Box& content = *dialog.get_content_area();
-    content.set_spacing(12);
-    content.set_border_width(12);
-    Gtk::Label* label = add_text_label(options, content);
+    Gtk::Label* label = setup_content_area(dialog, options);
 
     auto* scale = Gtk::manage(new Gtk::Scale(Gtk::ORIENTATION_HORIZONTAL));
     scale->set_range(options.min_value, options.max_value);
@@ -63,7 +63,7 @@ ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& option
     scale->set_digits(0);
     name_after_label(*scale, label);
     scale->set_value(options.value);
-    content.pack_start(*scale, Gtk::PACK_SHRINK, 0);
+    dialog.get_content_area()->pack_start(*scale, Gtk::PACK_SHRINK, 0);
 
     add_cancel_ok_buttons(dialog, options);
     return ScaleWidgets{scale};
@@ -80,7 +80,7 @@ DialogResult scale_result(const ScaleWidgets& widgets, int response)
 ExitStatus run_scale_dialog(const DialogOptions& options)
 {
     if (const std::optional<std::string> fault = scale_numbers_fault(options)) {
-        std::fprintf(stderr, "QOR-dialogs: %s\n", fault->c_str());
+        report_failure(*fault);
         return ExitStatus::Error;
     }
     Gtk::Dialog dialog;

@@ -2,27 +2,28 @@
 
 #include "cli/dialog_options.h"
 
-#include <memory>
+#include <string>
 
-namespace Gtk {
-class Main;
-}
+#include <sys/types.h>
 
 namespace qor {
 
-// The whole run: command line, toolkit, appearance, one dialog. Returns the process exit status.
-int run_program(int argc, char** argv);
+// What the executable hands the program besides its arguments: where the parent application is installed.
+// The test programs run the same code with an installation of their own.
+struct ProgramContext {
+    std::string base_dir{};
+};
 
-// Starts GTK with the program name alone, so that none of the user's arguments can act on it, in the
-// checking form: null when no display can be opened (gtk_init would exit with status 1 itself, which a
-// script reads as "declined").
-std::unique_ptr<Gtk::Main> start_toolkit(char* program_name);
+// What a dialog's runner may need of the process besides its options.
+struct RunContext {
+    pid_t started_by = 0;  // the parent as recorded at start-up, the only process --auto-kill may signal
+};
+
+// The whole run: command line, toolkit, appearance, one dialog. Returns the process exit status.
+int run_program(int argc, char** argv, const ProgramContext& context);
 
 // Shows the dialog of options.kind; the toolkit must be running.
-ExitStatus run_dialog(const DialogOptions& options);
-
-// Keeps GTK's informational chatter off the caller's standard error; warnings still pass.
-void install_log_filter();
+ExitStatus run_dialog(const DialogOptions& options, const RunContext& run);
 
 // Puts /dev/null on any of the descriptors 0 to 2 that the caller left closed, so that no file the
 // toolkit opens (the display connection above all) can land there and receive the answer.

@@ -1,6 +1,7 @@
 #include "driver/driver.h"
+#include "qor_config.h"
 
 int main(int argc, char** argv)
 {
-    return qor::run_program(argc, argv);
+    return qor::run_program(argc, argv, qor::ProgramContext{.base_dir = QOR_BASE_DIR});
 }

@@ -1,5 +1,8 @@
 #include "progress/progress_dialog.h"
 
+#include "cli/report.h"
+#include "dialogs/text.h"
+#include "dialogs/window.h"
 #include "progress/line_channel.h"
 #include "progress/stdin_reader.h"
 
@@ -14,7 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdio>
+#include <string>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -24,11 +27,6 @@
 
 namespace qor {
 namespace {
-
-// Taken while the program starts, before the toolkit: by the time the user cancels, the script that
-// started us may have exited, and our parent is then init or a session's subreaper, neither of which
-// may get the signal meant for the script.
-const pid_t startup_parent = getppid();
 
 gboolean no_tick(GtkWidget*, GdkFrameClock*, gpointer)
 {
@@ -73,14 +71,8 @@ int digits_value(std::string_view digits)
 
 Glib::ustring label_text(std::string_view bytes)
 {
-    // Input lines are bytes; the label only takes UTF-8, and GTK would complain on standard error at every
-    // redraw of a label holding anything else.
-    if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr))
-        return unescape_text(Glib::ustring(bytes.data(), bytes.size()));
-    gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-    Glib::ustring text(valid);
-    g_free(valid);
-    return unescape_text(text);
+    // Input lines are bytes; the label only takes UTF-8.
+    return unescape_text(displayable_text(bytes));
 }
 
 }  // namespace
@@ -144,11 +136,7 @@ void ProgressHandles::handle_progress_line(const std::string* line)
     case ProgressCommand::Kind::Label: {
         if (label == nullptr)
             return;
-        const Glib::ustring shown = label_text(command.label);
-        if (!no_markup && is_valid_markup(shown))
-            label->set_markup(shown);
-        else
-            label->set_text(shown);
+        set_label_text(*label, label_text(command.label), no_markup);
         name_after_label(*bar, label);
         return;
     }
@@ -193,13 +181,10 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
     if (options.width <= 0)
         dialog.set_default_size(400, -1);
     dialog.set_resizable(false);
-    Gtk::Box& content = *dialog.get_content_area();
-    content.set_spacing(12);
-    content.set_border_width(12);
-    handles.label = add_text_label(options, content);
+    handles.label = setup_content_area(dialog, options);
     handles.bar = Gtk::manage(new PulseBar());
     name_after_label(*handles.bar, handles.label);
-    content.pack_start(*handles.bar, Gtk::PACK_SHRINK, 0);
+    dialog.get_content_area()->pack_start(*handles.bar, Gtk::PACK_SHRINK, 0);
 
     if (!options.no_cancel)
         handles.cancel_button = dialog.add_button(button_label(options.cancel_label, "_Cancel"),
@@ -229,12 +214,14 @@ DialogResult progress_result(int response)
 
 bool terminate_parent(pid_t started_by)
 {
-    if (started_by <= 1 || getppid() != started_by)
+    // A process that adopted us (a service manager, a subreaper) lives in a session of its own; the script
+    // that started us shares ours.
+    if (started_by <= 1 || getppid() != started_by || getsid(started_by) != getsid(0))
         return false;
     return kill(started_by, SIGTERM) == 0;
 }
 
-ExitStatus run_progress_dialog(const DialogOptions& options)
+ExitStatus run_progress_dialog(const DialogOptions& options, pid_t started_by)
 {
     Gtk::Dialog dialog;
     ProgressHandles handles = build_progress_dialog(dialog, options);
@@ -244,8 +231,7 @@ ExitStatus run_progress_dialog(const DialogOptions& options)
     try {
         spawn_stdin_reader(channel);
     } catch (const std::system_error& error) {
-        std::fprintf(stderr, "QOR-dialogs: cannot start reading standard input: %s\n",
-                     std::strerror(error.code().value()));
+        report_failure(std::string("cannot start reading standard input: ") + std::strerror(error.code().value()));
         channel.close();
         return ExitStatus::Error;
     }
@@ -260,7 +246,7 @@ ExitStatus run_progress_dialog(const DialogOptions& options)
 
     const DialogResult result = progress_result(response);
     if (options.auto_kill && result.status == ExitStatus::Cancel)
-        terminate_parent(startup_parent);
+        terminate_parent(started_by);
     return print_answer(result);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/dialog_options.h"
-#include "dialogs/frame.h"
+#include "dialogs/answer.h"
 
 #include <glib.h>
 #include <gtkmm/progressbar.h>
@@ -9,6 +9,8 @@
 
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace Gtk {
 class Button;
@@ -74,10 +76,11 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
 // Only OK accepts; the timeout response times out; anything else (Cancel, closing) declines.
 DialogResult progress_result(int response);
 
-// Sends SIGTERM to started_by if it is still this process's parent; never to process 1. Returns whether
-// it sent the signal.
+// Sends SIGTERM to started_by if it is still this process's parent and in this process's session; never to
+// process 1. Returns whether it sent the signal.
 bool terminate_parent(pid_t started_by);
 
-ExitStatus run_progress_dialog(const DialogOptions& options);
+// started_by is the parent recorded at start-up, the one process that --auto-kill may signal.
+ExitStatus run_progress_dialog(const DialogOptions& options, pid_t started_by);
 
 }  // namespace qor

@@ -4,11 +4,9 @@
 #include "appearance/stylesheet.h"
 #include "cli/dialog_options.h"
 #include "dialogs/message_dialog.h"
-#include "driver/driver.h"
+#include "driver/toolkit.h"
 
 #include <gdkmm/screen.h>
-#include <giomm/init.h>
-#include <glibmm/init.h>
 #include <gtkmm/main.h>
 #include <gtkmm/settings.h>
 
@@ -21,9 +19,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: theme-probe naive|once\n");
         return 2;
     }
-    qor::install_log_filter();
-    Glib::init();
-    Gio::init();
     const std::unique_ptr<Gtk::Main> toolkit = qor::start_toolkit(argv[0]);
     if (!toolkit)
         return 3;

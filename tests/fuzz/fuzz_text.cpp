@@ -1,5 +1,5 @@
 // Escapes and the markup test on arbitrary bytes, valid UTF-8 or not.
-#include "dialogs/frame.h"
+#include "dialogs/text.h"
 
 #include "fuzz_check.h"
 

@@ -1,17 +1,12 @@
-#include "driver/driver.h"
+#include "driver/toolkit.h"
 
-#include <giomm/init.h>
-#include <glibmm/init.h>
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
 
-// Built like the program's own start-up, so the dialogs under test meet the toolkit exactly as they do there.
+// Started like the program itself, so the dialogs under test meet the toolkit exactly as they do there.
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    qor::install_log_filter();
-    Glib::init();
-    Gio::init();
     const std::unique_ptr<Gtk::Main> toolkit = qor::start_toolkit(argv[0]);
     if (!toolkit)
         return 77;  // no display: meson reports the suite as skipped

@@ -31,8 +31,6 @@ TEST(EntryDialog, FrameLabelAndButtons)
     EXPECT_EQ(std::make_pair(width, height), std::make_pair(-1, -1));  // no fallback size
 
     Gtk::Box& content = *dialog.get_content_area();
-    EXPECT_EQ(content.get_spacing(), 12);
-    EXPECT_EQ(content.get_border_width(), 12u);
     const std::vector<Gtk::Widget*> children = content.get_children();
     ASSERT_GE(children.size(), 3u);  // the label, the field, and the toolkit's button area
     auto* label = dynamic_cast<Gtk::Label*>(children[0]);
@@ -103,26 +101,6 @@ TEST(EntryDialog, EnterInTheFieldAcceptsTheRun)
         EXPECT_TRUE(press_enter.acted());
         EXPECT_EQ(status, ExitStatus::Ok);
         EXPECT_EQ(out, c.out);
-    }
-}
-
-TEST(EntryDialog, EndingsOtherThanOkPrintNothing)
-{
-    const struct {
-        int response;
-        ExitStatus status;
-    } cases[] = {
-        {Gtk::RESPONSE_CANCEL, ExitStatus::Cancel},
-        {Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel},
-        {timeout_response, ExitStatus::Timeout},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.response);
-        const test::Responded run =
-            test::run_responding(c.response, [] { return run_entry_dialog(DialogOptions{.entry_text = "kept"}); });
-        EXPECT_TRUE(run.acted);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "dialogs/file_selection_dialog.h"
 
+#include "support/scratch_dir.h"
+#include "support/wait.h"
 #include "support/when_dialog_runs.h"
 
 #include <glibmm/convert.h>
@@ -7,8 +9,6 @@
 #include <glibmm/variant.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
 #include <gtkmm/filechooserdialog.h>
@@ -32,50 +32,24 @@ using test::buttons_of;
 
 namespace fs = std::filesystem;
 using test::find_children;
+using test::wait_until;  // the chooser loads folders and selections asynchronously
 using test::WhenDialogRuns;
-
-std::unique_ptr<Gtk::FileChooserDialog> build(const DialogOptions& options)
-{
-    auto dialog = std::make_unique<Gtk::FileChooserDialog>("", file_chooser_action(options));
-    build_file_selection_dialog(*dialog, options);
-    return dialog;
-}
-
-// The chooser loads folders and selections asynchronously; its main loop has to run before they show.
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        test::drain_main_loop();
-        g_usleep(5000);
-    }
-    return true;
-}
 
 // A real folder tree, removed again after the test.
 class FolderTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "qor-chooser-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        fs::create_directory(root / "sub");
-        fs::create_directory(root / "empty");
+        scratch.make_dir("sub");
+        scratch.make_dir("empty");
         for (const char* name : {"sub/file.txt", "sub/alpha.txt", "sub/beta.txt", "top.txt"})
-            std::ofstream(root / name) << "x";
+            scratch.write(name, "x");
+        root = scratch.path();
     }
 
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    std::string path(const std::string& relative) const { return scratch / relative; }
 
-    std::string path(const std::string& relative) const { return (root / relative).string(); }
-
+    test::ScratchDir scratch{};
     fs::path root{};
 };
 
@@ -114,7 +88,7 @@ TEST(FileSelectionDialog, ActionTitleButtonsAndModeFollowTheFlags)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto dialog = build(c.options);
+        const auto dialog = build_file_selection_dialog(c.options);
         EXPECT_EQ(dialog->get_action(), c.action);
         EXPECT_EQ(dialog->get_title(), c.title);
         EXPECT_EQ(buttons_of(*dialog), (std::vector<std::pair<Glib::ustring, int>>{
@@ -140,7 +114,7 @@ TEST(FileSelectionDialog, ShownAtTheSizeAskedForNotTheChoosersOwn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
-        const auto dialog = build(c.options);
+        const auto dialog = build_file_selection_dialog(c.options);
         dialog->show_all();
         int width = 0, height = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -172,13 +146,13 @@ TEST(FileSelectionDialog, LabelsTitleSizeAndOverwriteQuestionFromTheCommandLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto dialog = build(c.options);
+        const auto dialog = build_file_selection_dialog(c.options);
         int width = 0, height = 0;
         dialog->get_default_size(width, height);
         EXPECT_EQ(std::make_pair(width, height), std::make_pair(c.width, c.height));
     }
 
-    const auto dialog = build(DialogOptions{.title = "Pick \\n one",
+    const auto dialog = build_file_selection_dialog(DialogOptions{.title = "Pick \\n one",
                                             .ok_label = "_Take",
                                             .cancel_label = "_Leave",
                                             .save = true,
@@ -258,7 +232,7 @@ TEST(AddFileFilter, NameAndPatternsOfEachValue)
 
 TEST(AddFileFilter, FiltersKeepTheirOrderAndTheFirstIsInForce)
 {
-    const auto dialog = build(DialogOptions{.file_filters = {"Images | *.png *.jpg", "All | *", "Text | *.txt"}});
+    const auto dialog = build_file_selection_dialog(DialogOptions{.file_filters = {"Images | *.png *.jpg", "All | *", "Text | *.txt"}});
     std::vector<std::string> names;
     for (const auto& filter : dialog->list_filters())
         names.push_back(filter->get_name().raw());
@@ -267,7 +241,7 @@ TEST(AddFileFilter, FiltersKeepTheirOrderAndTheFirstIsInForce)
     ASSERT_TRUE(current);
     EXPECT_EQ(current->get_name(), "Images");
 
-    const auto plain = build(DialogOptions{});
+    const auto plain = build_file_selection_dialog(DialogOptions{});
     EXPECT_TRUE(plain->list_filters().empty());
 }
 
@@ -277,7 +251,7 @@ TEST_F(PreselectPath, FolderIsOpenedWithNothingSelected)
 {
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "save" : "open");
-        const auto dialog = build(DialogOptions{.save = save, .filename = path("sub")});
+        const auto dialog = build_file_selection_dialog(DialogOptions{.save = save, .filename = path("sub")});
         EXPECT_TRUE(wait_until([&] { return dialog->get_current_folder() == path("sub"); }))
             << dialog->get_current_folder();
         EXPECT_TRUE(dialog->get_filenames().empty());
@@ -304,7 +278,7 @@ TEST_F(PreselectPath, SaveNameGoesIntoTheNameFieldInItsFolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto dialog = build(DialogOptions{.save = true, .filename = c.filename});
+        const auto dialog = build_file_selection_dialog(DialogOptions{.save = true, .filename = c.filename});
         EXPECT_EQ(dialog->get_current_name(), c.current_name);
         if (!c.folder.empty()) {
             EXPECT_TRUE(wait_until([&] { return dialog->get_current_folder() == c.folder; }))
@@ -332,7 +306,7 @@ TEST_F(PreselectPath, FileIsSelectedForOpening)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto dialog = build(c.options);
+        const auto dialog = build_file_selection_dialog(c.options);
         EXPECT_TRUE(wait_until([&] { return dialog->get_filenames() == std::vector<std::string>{c.selected}; }))
             << (dialog->get_filenames().empty() ? std::string("nothing") : dialog->get_filenames().front());
         const DialogResult result = file_selection_result(*dialog, "|", Gtk::RESPONSE_OK);
@@ -345,7 +319,7 @@ using FileSelectionResult = FolderTree;
 
 TEST_F(FileSelectionResult, ChosenPathsAreJoinedBySeparator)
 {
-    const auto dialog = build(DialogOptions{.multiple = true, .filename = path("sub")});
+    const auto dialog = build_file_selection_dialog(DialogOptions{.multiple = true, .filename = path("sub")});
     ASSERT_TRUE(wait_until([&] { return dialog->get_current_folder() == path("sub"); }));
     // Each select_filename of the toolkit replaces the selection; selecting all is what gives several.
     ASSERT_TRUE(wait_until([&] {
@@ -368,7 +342,7 @@ TEST_F(FileSelectionResult, AcceptingWithNothingChosenDeclines)
 {
     for (const char* folder : {"empty", "sub"}) {
         SCOPED_TRACE(folder);
-        const auto dialog = build(DialogOptions{.filename = path(folder)});
+        const auto dialog = build_file_selection_dialog(DialogOptions{.filename = path(folder)});
         ASSERT_TRUE(wait_until([&] { return dialog->get_current_folder() == path(folder); }));
         ASSERT_TRUE(dialog->get_filenames().empty());
         EXPECT_EQ(file_selection_result(*dialog, "|", Gtk::RESPONSE_OK), DialogResult{ExitStatus::Cancel});
@@ -404,26 +378,6 @@ TEST_F(RunFileSelectionDialog, AcceptedSelectionIsPrinted)
     const Glib::ustring uri = Glib::filename_to_uri(chosen);
     if (wait_until([&] { return recent->has_item(uri); }, std::chrono::seconds(2)))
         recent->remove_item(uri);
-}
-
-TEST_F(RunFileSelectionDialog, EndingsOtherThanOkPrintNothing)
-{
-    const struct {
-        int response;
-        ExitStatus status;
-    } cases[] = {
-        {Gtk::RESPONSE_CANCEL, ExitStatus::Cancel},
-        {Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel},
-        {timeout_response, ExitStatus::Timeout},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.response);
-        const test::Responded run = test::run_responding(
-            c.response, [&] { return run_file_selection_dialog(DialogOptions{.filename = path("sub/file.txt")}); });
-        EXPECT_TRUE(run.acted);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
-    }
 }
 
 TEST_F(RunFileSelectionDialog, TimeoutEndsAChooserLeftAlone)

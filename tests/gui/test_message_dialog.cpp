@@ -18,19 +18,6 @@ using test::find_child;
 using test::find_children;
 using test::WhenDialogRuns;
 
-struct BuiltMessage {
-    MessagePlan plan;
-    std::unique_ptr<Gtk::MessageDialog> dialog;
-};
-
-BuiltMessage build(const DialogOptions& options)
-{
-    BuiltMessage built{plan_message_dialog(options), nullptr};
-    built.dialog = std::make_unique<Gtk::MessageDialog>(built.plan.text, built.plan.use_markup, built.plan.type,
-                                                        Gtk::BUTTONS_NONE, true);
-    build_message_dialog(*built.dialog, built.plan, options);
-    return built;
-}
 
 Gtk::Button* default_button(Gtk::Dialog& dialog)
 {
@@ -42,8 +29,8 @@ Gtk::Button* default_button(Gtk::Dialog& dialog)
 
 TEST(MessageDialog, QuestionHasNoThenYesWithYesAsDefault)
 {
-    BuiltMessage built = build(DialogOptions{.kind = DialogKind::Question, .text = "Delete <b>3</b> files?"});
-    Gtk::MessageDialog& dialog = *built.dialog;
+    const std::unique_ptr<Gtk::MessageDialog> built = build_message_dialog(DialogOptions{.kind = DialogKind::Question, .text = "Delete <b>3</b> files?"});
+    Gtk::MessageDialog& dialog = *built;
     EXPECT_EQ(dialog.get_title(), "Question");
     EXPECT_EQ(dialog.property_message_type().get_value(), Gtk::MESSAGE_QUESTION);
     EXPECT_TRUE(dialog.property_use_markup().get_value());
@@ -59,12 +46,12 @@ TEST(MessageDialog, QuestionHasNoThenYesWithYesAsDefault)
 
 TEST(MessageDialog, TitleLabelsAndSizeFromTheCommandLine)
 {
-    BuiltMessage built = build(DialogOptions{.kind = DialogKind::Warning,
+    const std::unique_ptr<Gtk::MessageDialog> built = build_message_dialog(DialogOptions{.kind = DialogKind::Warning,
                                              .title = "Disk \\n full",
                                              .ok_label = "_Understood",
                                              .cancel_label = "ignored",
                                              .width = 420});
-    Gtk::MessageDialog& dialog = *built.dialog;
+    Gtk::MessageDialog& dialog = *built;
     EXPECT_EQ(dialog.get_title(), "Disk \\n full");  // titles are never unescaped
     EXPECT_EQ(buttons_of(dialog), (std::vector<std::pair<Glib::ustring, int>>{{"_Understood", Gtk::RESPONSE_OK}}));
     int width = 0, height = 0;
@@ -79,9 +66,9 @@ TEST(MessageDialog, NoMarkupShowsTagsAndNoWrapReachesEveryLabel)
     const std::string long_line(400, 'w');
     for (const bool no_wrap : {false, true}) {
         SCOPED_TRACE(no_wrap ? "--no-wrap" : "wrapping");
-        BuiltMessage built = build(DialogOptions{
+        const std::unique_ptr<Gtk::MessageDialog> built = build_message_dialog(DialogOptions{
             .kind = DialogKind::Error, .text = "<b>" + long_line + "</b>", .no_wrap = no_wrap, .no_markup = true});
-        Gtk::MessageDialog& dialog = *built.dialog;
+        Gtk::MessageDialog& dialog = *built;
         EXPECT_FALSE(dialog.property_use_markup().get_value());
         const std::vector<Gtk::Label*> labels = find_children<Gtk::Label>(*dialog.get_message_area());
         ASSERT_FALSE(labels.empty());
@@ -91,30 +78,6 @@ TEST(MessageDialog, NoMarkupShowsTagsAndNoWrapReachesEveryLabel)
             shown = shown || label->get_text() == "<b>" + long_line + "</b>";
         }
         EXPECT_TRUE(shown);
-    }
-}
-
-TEST(MessageDialog, RunMapsEachEndingToItsStatus)
-{
-    const struct {
-        DialogKind kind;
-        int response;
-        ExitStatus status;
-    } cases[] = {
-        {DialogKind::Question, Gtk::RESPONSE_YES, ExitStatus::Ok},
-        {DialogKind::Question, Gtk::RESPONSE_NO, ExitStatus::Cancel},
-        {DialogKind::Question, Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel},
-        {DialogKind::Info, Gtk::RESPONSE_OK, ExitStatus::Ok},
-        {DialogKind::Warning, Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel},
-        {DialogKind::Error, timeout_response, ExitStatus::Timeout},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.response);
-        const test::Responded run = test::run_responding(
-            c.response, [&] { return run_message_dialog(DialogOptions{.kind = c.kind, .text = "x"}); });
-        EXPECT_TRUE(run.acted);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
     }
 }
 

@@ -54,8 +54,6 @@ TEST(ProgressDialog, BuildsLabelBarAndButtonsInOrder)
     EXPECT_EQ(std::make_pair(width, height), std::make_pair(400, -1));
 
     Gtk::Box& content = *dialog.get_content_area();
-    EXPECT_EQ(content.get_spacing(), 12);
-    EXPECT_EQ(content.get_border_width(), 12u);
     const std::vector<Gtk::Widget*> children = content.get_children();
     ASSERT_GE(children.size(), 3u);  // the label, the bar, then the action area
     EXPECT_EQ(children[0], handles.label);
@@ -297,7 +295,7 @@ TEST(ProgressDialog, RunFedThroughStandardInput)
             input.close_input();
         const WhenDialogRuns act(c.action);
         ExitStatus status = ExitStatus::Error;
-        const std::string out = test::capture_stdout([&] { status = run_progress_dialog(c.options); });
+        const std::string out = test::capture_stdout([&] { status = run_progress_dialog(c.options, 0); });
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(out, "");
     }
@@ -308,7 +306,7 @@ TEST(ProgressDialog, TimeoutEndsTheRunWhileInputIsOpen)
     test::StdinPipe input;
     input.write("10\n");
     const WhenDialogRuns nothing([](Gtk::Dialog&) {});
-    EXPECT_EQ(run_progress_dialog(DialogOptions{.timeout = 1}), ExitStatus::Timeout);
+    EXPECT_EQ(run_progress_dialog(DialogOptions{.timeout = 1}, 0), ExitStatus::Timeout);
 }
 
 int reader_threads()
@@ -348,7 +346,7 @@ TEST(ProgressDialog, TheReaderOutlivesTheDialogSafely)
         const WhenDialogRuns cancel_mid_flood([](Gtk::Dialog& dialog) {
             Glib::signal_timeout().connect_once([&dialog] { dialog.response(Gtk::RESPONSE_CANCEL); }, 200);
         });
-        EXPECT_EQ(run_progress_dialog(DialogOptions{.text = "x"}), ExitStatus::Cancel);
+        EXPECT_EQ(run_progress_dialog(DialogOptions{.text = "x"}, 0), ExitStatus::Cancel);
         // The flood goes on after the dialog: the reader keeps taking it and finds the channel closed.
         std::this_thread::sleep_for(200ms);
         flooding = false;
@@ -357,7 +355,7 @@ TEST(ProgressDialog, TheReaderOutlivesTheDialogSafely)
     {
         test::StdinPipe input;
         const WhenDialogRuns close_at_once([](Gtk::Dialog& dialog) { dialog.response(Gtk::RESPONSE_DELETE_EVENT); });
-        EXPECT_EQ(run_progress_dialog(DialogOptions{.text = "x"}), ExitStatus::Cancel);
+        EXPECT_EQ(run_progress_dialog(DialogOptions{.text = "x"}, 0), ExitStatus::Cancel);
         // The reader was waiting in read; now input arrives for a dialog that is gone.
         input.write("50\n# late\n");
         input.close_input();
@@ -376,7 +374,7 @@ TEST(ProgressDialog, TheReaderOutlivesTheDialogSafely)
             d.response(Gtk::RESPONSE_OK);
         });
     });
-    EXPECT_EQ(run_progress_dialog(DialogOptions{.text = "x"}), ExitStatus::Ok);
+    EXPECT_EQ(run_progress_dialog(DialogOptions{.text = "x"}, 0), ExitStatus::Ok);
     EXPECT_EQ(label, "mine");
     drain_main_loop();
 }

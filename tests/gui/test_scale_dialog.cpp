@@ -29,8 +29,6 @@ TEST(ScaleDialog, FrameLabelAndButtons)
     EXPECT_EQ(dialog.get_title(), "Select a value");
     EXPECT_FALSE(dialog.get_resizable());
     Gtk::Box& content = *dialog.get_content_area();
-    EXPECT_EQ(content.get_spacing(), 12);
-    EXPECT_EQ(content.get_border_width(), 12u);
     const std::vector<Gtk::Widget*> children = content.get_children();
     ASSERT_GE(children.size(), 3u);
     auto* label = dynamic_cast<Gtk::Label*>(children[0]);
@@ -123,28 +121,6 @@ TEST(ScaleDialog, ResultTruncatesTowardZero)
         EXPECT_EQ(scale_result(widgets, Gtk::RESPONSE_CANCEL), DialogResult{ExitStatus::Cancel});
         EXPECT_EQ(scale_result(widgets, Gtk::RESPONSE_DELETE_EVENT), DialogResult{ExitStatus::Cancel});
         EXPECT_EQ(scale_result(widgets, timeout_response), DialogResult{ExitStatus::Timeout});
-    }
-}
-
-TEST(ScaleDialog, RunPrintsTheValueOnlyWhenAccepted)
-{
-    const struct {
-        int response;
-        ExitStatus status;
-        const char* out;
-    } cases[] = {
-        {Gtk::RESPONSE_OK, ExitStatus::Ok, "2\n"},
-        {Gtk::RESPONSE_CANCEL, ExitStatus::Cancel, ""},
-        {Gtk::RESPONSE_DELETE_EVENT, ExitStatus::Cancel, ""},
-        {timeout_response, ExitStatus::Timeout, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.response);
-        const test::Responded run = test::run_responding(
-            c.response, [] { return run_scale_dialog(DialogOptions{.value = 2.7, .min_value = 0, .max_value = 10}); });
-        EXPECT_TRUE(run.acted);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, c.out);
     }
 }
 

@@ -1,8 +1,7 @@
-#include "dialogs/frame.h"
+#include "dialogs/text.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
-#include <gtkmm/dialog.h>
 #include <gtkmm/label.h>
 
 namespace qor {
@@ -44,33 +43,6 @@ TEST(AddTextLabel, MarkupEscapesWrapAndPlacement)
         EXPECT_EQ(children.front(), label);  // above the dialog's own widget
         EXPECT_FALSE(box.child_property_expand(*label).get_value());
         EXPECT_EQ(box.child_property_padding(*label).get_value(), 0u);
-    }
-}
-
-TEST(SetupWindow, TitleAndSizeRules)
-{
-    const struct {
-        DialogOptions options;
-        const char* title;
-        int width, height;
-    } cases[] = {
-        {DialogOptions{}, "Default", -1, -1},
-        {DialogOptions{.title = ""}, "Default", -1, -1},
-        {DialogOptions{.title = "a\\nb"}, "a\\nb", -1, -1},
-        {DialogOptions{.width = 300}, "Default", 300, -1},
-        {DialogOptions{.height = 200}, "Default", -1, 200},
-        {DialogOptions{.width = 0, .height = -5}, "Default", -1, -1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
-        Gtk::Dialog dialog;
-        setup_window(dialog, c.options, "Default");
-        EXPECT_EQ(dialog.get_title(), c.title);
-        int width = 0, height = 0;
-        dialog.get_default_size(width, height);
-        EXPECT_EQ(width, c.width);
-        EXPECT_EQ(height, c.height);
-        EXPECT_EQ(dialog.property_window_position().get_value(), Gtk::WIN_POS_CENTER);
     }
 }
 

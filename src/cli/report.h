@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace qor {
+
+// The one way a failure reaches the user: "QOR-dialogs: MESSAGE" and a newline on standard error, in one
+// write, so that a script that collects stderr never sees two failures interleaved.
+void report_failure(std::string_view message);
+
+// Writes all of the text, retrying interrupted and partial writes; false when the descriptor refuses it.
+bool write_fully(int fd, std::string_view text);
+
+}  // namespace qor

@@ -1,0 +1,51 @@
+#include "dialogs/answer.h"
+
+#include "cli/report.h"
+
+#include <gtkmm/dialog.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qor {
+
+ExitStatus status_for_response(int response)
+{
+    switch (response) {
+    case Gtk::RESPONSE_OK:
+    case Gtk::RESPONSE_YES:
+        return ExitStatus::Ok;
+    case timeout_response:
+        return ExitStatus::Timeout;
+    default:
+        return ExitStatus::Cancel;
+    }
+}
+
+std::string join_with_separator(const std::vector<std::string>& values, const Glib::ustring& separator)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            joined += separator.raw();
+        joined += values[i];
+    }
+    return joined;
+}
+
+ExitStatus print_answer(const DialogResult& result)
+{
+    if (!result.answer)
+        return result.status;
+    const std::string& answer = *result.answer;
+    const bool written = std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() &&
+                         std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+    if (!written) {
+        report_failure(std::string("cannot write the answer: ") + std::strerror(errno));
+        return ExitStatus::Error;
+    }
+    return result.status;
+}
+
+}  // namespace qor

@@ -1,0 +1,95 @@
+#include "dialogs/window.h"
+
+#include "dialogs/answer.h"
+#include "dialogs/text.h"
+
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+#include <gtkmm/box.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+
+namespace qor {
+namespace {
+
+// The same air around every dialog's own widget and between it and the --text label.
+constexpr int content_spacing = 12;
+constexpr int content_border = 12;
+// GDK's limit for a native window's side.
+constexpr int largest_window_side = 32767;
+
+// Windows that a dialog opens over itself, such as the question the file chooser asks before it replaces
+// a file, run their own nested loop: until they are gone, the dialog's run cannot return.
+void close_windows_over(Gtk::Window& window)
+{
+    for (Gtk::Window* other : Gtk::Window::list_toplevels()) {
+        if (other == &window || other->get_transient_for() != &window)
+            continue;
+        close_windows_over(*other);
+        if (GTK_IS_DIALOG(other->gobj()))
+            gtk_dialog_response(GTK_DIALOG(other->gobj()), GTK_RESPONSE_DELETE_EVENT);
+        else
+            other->close();
+    }
+}
+
+void time_out(Gtk::Dialog& dialog)
+{
+    close_windows_over(dialog);
+    dialog.response(timeout_response);
+}
+
+}  // namespace
+
+void setup_window(Gtk::Window& window, const DialogOptions& options, const char* default_title)
+{
+    window.set_title(options.title.empty() ? Glib::ustring(default_title) : options.title);
+    // The toolkit refuses a size below -1 (with a critical, keeping its own) and clamps one above what a
+    // native window can be (with a warning): the same window, without the noise on standard error.
+    const bool refused = options.width < -1 || options.height < -1;
+    if ((options.width > 0 || options.height > 0) && !refused)
+        window.set_default_size(std::min(options.width, largest_window_side),
+                                std::min(options.height, largest_window_side));
+    window.set_position(Gtk::WIN_POS_CENTER);
+}
+
+Gtk::Label* setup_content_area(Gtk::Dialog& dialog, const DialogOptions& options)
+{
+    Gtk::Box& content = *dialog.get_content_area();
+    content.set_spacing(content_spacing);
+    content.set_border_width(content_border);
+    return add_text_label(options, content);
+}
+
+Glib::ustring button_label(const Glib::ustring& option_value, const char* default_label)
+{
+    return option_value.empty() ? Glib::ustring(default_label) : option_value;
+}
+
+void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options, const char* ok_default)
+{
+    dialog.add_button(button_label(options.cancel_label, "_Cancel"), Gtk::RESPONSE_CANCEL);
+    dialog.add_button(button_label(options.ok_label, ok_default), Gtk::RESPONSE_OK);
+    dialog.set_default_response(Gtk::RESPONSE_OK);
+}
+
+void arm_timeout(Gtk::Dialog& dialog, const DialogOptions& options)
+{
+    if (options.timeout <= 0)
+        return;
+    // Tracking the dialog (a sigc::trackable), so the timer dies with the dialog and can never reach a dead one.
+    Glib::signal_timeout().connect_seconds_once(sigc::bind(sigc::ptr_fun(&time_out), sigc::ref(dialog)),
+                                                static_cast<unsigned int>(options.timeout));
+}
+
+int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options)
+{
+    arm_timeout(dialog, options);
+    dialog.show_all();
+    dialog.present();
+    return dialog.run();
+}
+
+}  // namespace qor

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Gtk {
+class Main;
+}
+
+namespace qor {
+
+// Starts GLib, Gio and GTK the one way every program of this project does (the dialog program, its test
+// programs and probes), so that a dialog under test meets the toolkit exactly as it does in a run:
+// the log filter, no bus autolaunch, and GTK given the program name alone, so that none of the user's
+// arguments can act on it. Null when no display can be opened: gtk_init would exit with status 1 itself,
+// which a script reads as "declined".
+std::unique_ptr<Gtk::Main> start_toolkit(char* program_name);
+
+// The display the toolkit tries, as GDK_BACKEND and the environment choose it; empty when none is named.
+std::string display_name();
+
+}  // namespace qor

@@ -1,0 +1,263 @@
+#!/usr/bin/python3
+"""Endings that are nobody's answer: the display going away, a timeout over a question the dialog asks
+itself, --auto-kill in a process that another session adopted, a display without a session bus, window
+sizes the toolkit does not take. What a script reads must stay true in each."""
+
+import ctypes
+import os
+import pwd
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from Xlib import X, Xatom
+
+from wayland_session import SEAT_NOISE, Weston
+from xsession import PROGRAM, Run, X11TestCase, XServer, main
+
+
+def lost_line(name):
+    return f"QOR-dialogs: lost the connection to the display {name}\n".encode()
+
+
+class LostX11Display(unittest.TestCase):
+    """Each case has an X server of its own, ended by its process id while the dialog is up."""
+
+    def setUp(self):
+        if not PROGRAM:
+            self.skipTest("QOR_DIALOGS is not set; run through meson test")
+        self.server = XServer()
+        self.addCleanup(self.stop_server)
+
+    def stop_server(self):
+        if self.server.process.poll() is None:
+            self.server.stop()
+
+    def end_server(self):
+        self.server.process.kill()
+        self.server.process.wait(timeout=10)
+
+    def test_every_dialog_reports_the_lost_display(self):
+        cases = [
+            ("question", ["--question", "--text", "Keep the backup?"], None),
+            ("list", ["--list", "--column", "A", "a", "b"], None),
+            ("file selection", ["--file-selection"], None),
+            ("progress in a flood", ["--progress", "--text", "x"], ["yes", "50"]),
+        ]
+        for index, (name, args, producer) in enumerate(cases):
+            with self.subTest(name):
+                if index > 0:
+                    self.server = XServer()
+                feeder = None
+                stdin = subprocess.DEVNULL
+                if producer is not None:
+                    feeder = subprocess.Popen(producer, stdout=subprocess.PIPE)
+                    stdin = feeder.stdout
+                run = Run(self.server, args, stdin=stdin)
+                if feeder is not None:
+                    feeder.stdout.close()
+                run.window()
+                time.sleep(0.2)
+                name_of_display = self.server.name
+                self.end_server()
+                self.assertEqual(run.finish(), (255, b"", lost_line(name_of_display)))
+                if feeder is not None:
+                    feeder.kill()
+                    feeder.wait()
+
+    def test_a_display_lost_before_the_window_maps(self):
+        # The program reads its settings once the toolkit has started and before it builds the dialog; a large
+        # settings file keeps it there while the test ends the display.
+        settings = tempfile.mkdtemp(prefix="qor-settings-")
+        self.addCleanup(shutil.rmtree, settings)
+        options = os.path.join(settings, "options")
+        with open(options, "w") as file:
+            file.write("[General]\nTheme=Default\n[Padding]\n")
+            file.writelines(f"key{n}=value\n" for n in range(300000))
+        opened = FileOpenWatch(options)
+        self.addCleanup(opened.close)
+        run = Run(self.server, ["--info", "--text", "x"], env={"QOR_SETTINGS": settings})
+        self.assertTrue(opened.wait(20), "the program never read its settings")
+        run.process.send_signal(signal.SIGSTOP)
+        self.assertEqual(self.server.windows_of(run.process.pid), [])
+        name_of_display = self.server.name
+        self.end_server()
+        run.process.send_signal(signal.SIGCONT)
+        self.assertEqual(run.finish(timeout=30), (255, b"", lost_line(name_of_display)))
+
+
+class FileOpenWatch:
+    """Tells when a file is opened, through inotify."""
+
+    IN_OPEN = 0x20
+
+    def __init__(self, path):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_CLOEXEC)
+        if self.fd < 0 or self.libc.inotify_add_watch(self.fd, path.encode(), self.IN_OPEN) < 0:
+            raise OSError(ctypes.get_errno(), "inotify")
+
+    def wait(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        return bool(ready)
+
+    def close(self):
+        os.close(self.fd)
+
+
+class LostWaylandDisplay(unittest.TestCase):
+    def test_the_compositor_ending_is_reported(self):
+        if not PROGRAM:
+            self.skipTest("QOR_DIALOGS is not set; run through meson test")
+        if shutil.which("weston") is None:
+            self.skipTest("weston is not installed")
+        for name, args, producer in [("question", ["--question", "--text", "Keep?"], None),
+                                     ("progress in a flood", ["--progress", "--text", "x"], ["yes", "50"])]:
+            with self.subTest(name):
+                weston = Weston()
+                self.addCleanup(weston.stop)
+                env = weston.environment()
+                env.pop("WAYLAND_DEBUG")
+                feeder = subprocess.Popen(producer, stdout=subprocess.PIPE) if producer else None
+                process = subprocess.Popen([PROGRAM] + args, env=env, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE,
+                                           stdin=feeder.stdout if feeder else subprocess.DEVNULL)
+                if feeder:
+                    feeder.stdout.close()
+                time.sleep(1.5)  # shown by now; if not, the compositor goes before the window does
+                weston.stop()
+                out, err = process.communicate(timeout=15)
+                if feeder:
+                    feeder.kill()
+                    feeder.wait()
+                lines = [line + b"\n" for line in err.splitlines() if not SEAT_NOISE.match(line)]
+                self.assertEqual((process.returncode, out, lines), (255, b"", [lost_line(weston.socket)]))
+
+
+class TimeoutOverAQuestion(X11TestCase):
+    def test_the_timeout_closes_the_overwrite_question(self):
+        folder = self.temporary_directory()
+        target = os.path.join(folder, "existing.txt")
+        open(target, "w").close()
+        cases = [
+            # keys, status, answer
+            (["Return"], 5, b""),                           # the question is left open
+            (["Return", "alt+r"], 0, target.encode() + b"\n"),  # Replace, before the time is up
+            (["Return", "Escape"], 5, b""),                 # back in the chooser, which then times out
+        ]
+        for keys, status, answer in cases:
+            with self.subTest(keys=keys):
+                run = self.run_program("--file-selection", "--save", "--confirm-overwrite", "--filename", target,
+                                       "--timeout", "3")
+                self.server.focus(run.window())
+                time.sleep(0.5)
+                self.server.key(keys[0])
+                run.window(count=2)  # the question is up
+                for key in keys[1:]:
+                    self.server.key(key)
+                self.assertEnds(run, status, answer, timeout=10)
+                elapsed = time.monotonic() - run.started
+                if status == 5:
+                    # Whole-second timers fire up to 0.75 s late; start-up and the closing come on top.
+                    self.assertLess(elapsed, 3 + 0.75 + 1.5)
+
+
+# The adopter: a subreaper in a session of its own, like a user's service manager. The script it runs
+# starts a session of its own too (as a login does) and ends at once; the dialog, started by that script,
+# waits until it has been adopted before it runs, so that the parent it records is already the adopter.
+ADOPTER = r"""
+import ctypes, os, signal, sys, time
+ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+terms = []
+signal.signal(signal.SIGTERM, lambda *args: terms.append(1))
+me = os.getpid()
+if os.fork() == 0:
+    os.setsid()
+    if os.fork() == 0:
+        while os.getppid() != me:
+            time.sleep(0.005)
+        os.execv(sys.argv[1], sys.argv[1:])
+    os._exit(0)
+os.wait()  # the script
+print(os.getpid(), flush=True)
+dialog, status = os.wait()
+time.sleep(0.3)
+print("dialog", os.waitstatus_to_exitcode(status), "TERM" if terms else "no TERM", flush=True)
+"""
+
+
+class AutoKillAcrossSessions(X11TestCase):
+    def test_an_adopter_in_another_session_is_never_signalled(self):
+        environment = dict(os.environ, DISPLAY=self.server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, write_end)
+        adopter = subprocess.Popen([sys.executable, "-c", ADOPTER, PROGRAM, "--progress", "--auto-kill",
+                                    "--text", "x"], stdin=read_end, stdout=subprocess.PIPE, env=environment,
+                                   start_new_session=True)
+        os.close(read_end)
+        self.addCleanup(adopter.wait)
+        adopter_pid = int(adopter.stdout.readline())
+        # The dialog is the adopter's only child with a window.
+        deadline = time.monotonic() + 10
+        window = None
+        while window is None:
+            self.assertLess(time.monotonic(), deadline, "the adopted dialog never mapped")
+            for candidate in self.server.root.query_tree().children:
+                try:
+                    if candidate.get_attributes().map_state != X.IsViewable:
+                        continue
+                    prop = candidate.get_full_property(self.server.atom_pid, Xatom.CARDINAL)
+                except Exception:
+                    continue
+                if prop is not None and len(prop.value) and prop.value[0] != adopter_pid:
+                    window = candidate
+            time.sleep(0.02)
+        self.server.focus(window)
+        self.server.key("alt+c")
+        out, _ = adopter.communicate(timeout=15)
+        self.assertEqual(out, b"dialog 1 no TERM\n")
+
+
+class NoSessionBus(X11TestCase):
+    def test_the_file_chooser_leaves_no_daemon_behind(self):
+        machine_id = ""
+        for path in ("/etc/machine-id", "/var/lib/dbus/machine-id"):
+            if os.path.exists(path):
+                machine_id = open(path).read().strip()
+                break
+        if not machine_id or shutil.which("dbus-launch") is None:
+            self.skipTest("D-Bus autolaunch is not possible on this machine")
+        user = pwd.getpwuid(os.getuid()).pw_name
+        selection = self.server.x.intern_atom(f"_DBUS_SESSION_BUS_SELECTION_{user}_{machine_id}")
+        run = self.run_program("--file-selection", "--timeout", "1",
+                               env={"DBUS_SESSION_BUS_ADDRESS": "", "XDG_RUNTIME_DIR": self.temporary_directory()},
+                               unset=("NO_AT_BRIDGE", "GSETTINGS_BACKEND"))
+        run.window()
+        self.assertEnds(run, 5, timeout=8)
+        self.assertEqual(self.server.x.get_selection_owner(selection), 0)
+
+
+class WindowSizes(X11TestCase):
+    def test_sizes_the_toolkit_refuses_or_clamps_make_no_noise(self):
+        cases = [
+            (["--entry", "--width", "40000"], 32767),
+            (["--info", "--text", "x", "--height", "99999", "--width", "10"], None),
+            (["--entry", "--width", "300", "--height", "-5"], None),
+            (["--list", "--column", "A", "--width", "-7", "--height", "40000"], None),
+        ]
+        for args, width in cases:
+            with self.subTest(args=args):
+                run = self.run_program(*args, "--timeout", "1")
+                window = run.window()
+                if width is not None:
+                    self.assertEqual(self.server.geometry(window)[2], width)
+                self.assertEnds(run, 5, timeout=8)
+
+
+if __name__ == "__main__":
+    main()

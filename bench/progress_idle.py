@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""CPU time and wake-ups of an idle progress dialog over five seconds, on a private Xvfb.
+"""CPU time and wake-ups of an idle progress dialog over a few seconds (five unless --span says), on a private
+Xvfb.
 
-    bench/progress_idle.py [BUILD_DIR]
+    bench/progress_idle.py [BUILD_DIR] [--span SECONDS]
 
 States: finished and waiting for OK (with and without --pulsate), and waiting for input that does not
 come; the plain GTK 3 program of bench/plain_progress.c waiting for input is the yardstick. Figures are
@@ -9,6 +10,7 @@ summed over all threads of the process from /proc (run time in nanoseconds, cont
 running --pulsate dialog is shown too, as what a busy one costs. Not a test.
 """
 
+import argparse
 import os
 import subprocess
 import sys
@@ -56,7 +58,11 @@ def idle_cost(argv, env, end_input, span=5.0):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", nargs="?", default=os.path.join(HERE, "..", "build"))
+    parser.add_argument("--span", type=float, default=5.0)
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
     ours = os.path.join(build, "src", "QOR-dialogs")
     plain = os.path.join(build, "bench", "plain-progress")
     server = PrivateX()
@@ -69,10 +75,11 @@ def main():
             ("plain C, waiting for input", [plain], False),
             ("running --pulsate (busy)", [ours, "--progress", "--text", "x", "--pulsate"], False),
         ]
-        print("CPU time and context switches over 5 s")
+        print(f"CPU time and context switches over {args.span:g} s")
+        print(f"{'state':<30}{'cpu_ms':>10}{'switches':>10}")
         for name, argv, end_input in states:
-            cpu_ms, switches = idle_cost(argv, env, end_input)
-            print(f"{name:<30}{cpu_ms:10.2f} ms CPU{switches:8d} switches")
+            cpu_ms, switches = idle_cost(argv, env, end_input, span=args.span)
+            print(f"{name:<30}{cpu_ms:10.2f}{switches:10d}")
     finally:
         server.stop()
 

@@ -121,14 +121,17 @@ does.
 An answer is one line on standard output, written and flushed before the program exits.
 .TP
 \fB\-\-entry\fR
-the text of the field.
+the text of the field. An \fB\-\-entry\-text\fR that is not UTF\-8 is shown with replacement
+characters; left as it was, it comes back byte for byte.
 .TP
 \fB\-\-scale\fR
 the value as a whole number, truncated toward zero.
 .TP
 \fB\-\-file\-selection\fR
 the chosen paths, absolute, joined by the separator. Because every path begins with "/", a
-separator of "|" makes "|/" a safe place to split, even for names that contain "|".
+separator of "|" makes "|/" a safe place to split, even for names that contain "|". Paths come back
+byte for byte; so does a \fB\-\-filename\fR given to \fB\-\-save\fR whose name the user left as it
+was, even where it is not UTF\-8.
 .TP
 \fB\-\-list\fR
 the picked rows joined by the separator; an empty line when nothing is picked. One separator joins
@@ -161,6 +164,11 @@ directory ("QOR" under \fI$XDG_CONFIG_HOME\fR, by default \fI~/.config/QOR\fR), 
 .TP
 .BR DISPLAY ", " WAYLAND_DISPLAY ", " GDK_BACKEND
 Where the dialog is shown; it runs on X11 and on Wayland.
+.TP
+.BR LANGUAGE ", " LC_ALL ", " LC_MESSAGES ", " LANG
+The language of the dialogs' own titles and button labels. What a script reads is the same in every
+language: the answers, the exit statuses, the messages on standard error, the usage text, and the
+texts given with \fB\-\-title\fR, \fB\-\-text\fR, \fB\-\-ok\-label\fR and \fB\-\-cancel\-label\fR.
 .SH FILES
 .TP
 .I /usr/local/share/QOR/options
@@ -180,6 +188,9 @@ List rows come only from the command line, so the system's limit on the length o
 bounds the size of a list (with the usual 8 MiB stack, some 64,000 rows of two short columns).
 .IP \(bu 2
 A row value cannot begin with "\-\-" (it would be taken as an option).
+.IP \(bu 2
+The entry field holds at most 65534 bytes of UTF\-8; a longer \fB\-\-entry\-text\fR ends the program
+with status 255 before any window is shown.
 .IP \(bu 2
 \fB\-\-auto\-kill\fR signals the process that started the dialog (the script), not the other
 members of its pipeline; a script whose job runs in a pipeline should trap SIGTERM and stop it.

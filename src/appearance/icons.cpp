@@ -17,8 +17,12 @@ namespace {
 const int logo_sizes[] = {16, 24, 48, 128, 256};
 const int scalable_logo_size = 256;
 
+// Only regular files are read, as for the settings and the stylesheets: a logo that is a FIFO or a device
+// would block start-up or fill the memory. Anything else counts as missing.
 Glib::RefPtr<Gdk::Pixbuf> load_logo(const std::string& path)
 {
+    if (!Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
+        return {};
     try {
         return Gdk::Pixbuf::create_from_file(path);
     } catch (const Glib::Error&) {
@@ -28,6 +32,8 @@ Glib::RefPtr<Gdk::Pixbuf> load_logo(const std::string& path)
 
 Glib::RefPtr<Gdk::Pixbuf> load_scalable_logo(const std::string& path)
 {
+    if (!Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
+        return {};
     try {
         return Gdk::Pixbuf::create_from_file(path, scalable_logo_size, scalable_logo_size, true);
     } catch (const Glib::Error&) {

@@ -114,15 +114,22 @@ void apply_gtk_theme(const Glib::RefPtr<Gdk::Screen>& screen)
 void apply_stylesheets(const Glib::RefPtr<Gdk::Screen>& screen, const ThemeSettings& settings,
                        const std::string& base_dir)
 {
+    // Only regular files are read: the toolkit reads a stylesheet to its end before it parses it, so a FIFO
+    // would block start-up for ever and a device such as /dev/zero would fill the memory. Anything else counts
+    // as missing.
     bool theme_found = false;
     if (settings.theme.compare("Default") != 0) {
         const std::string path = Glib::build_filename(base_dir, "themes", settings.theme.raw() + ".css");
-        if (Glib::file_test(path, Glib::FILE_TEST_EXISTS)) {
+        if (Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR)) {
             add_css_provider(screen, path, CssSource::Path, colour_priority);
             theme_found = true;
         }
     }
-    if (!theme_found)
+    // The toolkit drops the colour text whole when its import of the shared stylesheet fails, so a shared
+    // stylesheet that is not a regular file gives what a missing one gives, without being opened.
+    const bool shared_readable =
+        Glib::file_test(Glib::build_filename(base_dir, "themes", "_QOR.css"), Glib::FILE_TEST_IS_REGULAR);
+    if (!theme_found && shared_readable)
         add_css_provider(screen, build_colour_css(settings, base_dir), CssSource::Data, colour_priority);
     add_css_provider(screen, build_font_css(settings).raw(), CssSource::Data, font_priority);
 }

@@ -92,7 +92,7 @@ constexpr std::array option_specs{
     OptionSpec{"min-value", T::Decimal, &D::min_value, G::Scale, "NUMBER", "Lower end of the range (default 0)."},
     OptionSpec{"max-value", T::Decimal, &D::max_value, G::Scale, "NUMBER", "Upper end of the range (default 100)."},
     OptionSpec{"step", T::Decimal, &D::step, G::Scale, "NUMBER",
-               "Step of the arrow keys (default 1); Page Up and Page Down move ten steps."},
+               "Step of the arrow keys (default 1; they move at least 1); Page Up and Page Down move ten steps."},
 
     OptionSpec{"no-selection", T::IgnoredFlag, {}, G::Compatibility, {}, {}},
     OptionSpec{"ellipsize", T::IgnoredFlag, {}, G::Compatibility, {}, {}},

@@ -1,8 +1,11 @@
 #include "cli/report.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
+#include <locale.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace qor {
@@ -14,6 +17,14 @@ void report_failure(std::string_view message)
     line += '\n';
     // Nothing more can be done when standard error itself refuses the message.
     static_cast<void>(write_fully(STDERR_FILENO, line));
+}
+
+std::string error_text(int error_number)
+{
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c_locale == static_cast<locale_t>(nullptr))
+        return std::strerror(error_number);
+    return strerror_l(error_number, c_locale);
 }
 
 bool write_fully(int fd, std::string_view text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace qor {
@@ -7,6 +8,10 @@ namespace qor {
 // The one way a failure reaches the user: "QOR-dialogs: MESSAGE" and a newline on standard error, in one
 // write, so that a script that collects stderr never sees two failures interleaved.
 void report_failure(std::string_view message);
+
+// The system's description of an errno value, in English whatever the user's language: it ends failure
+// messages, which stay the same in every locale so that scripts can match them.
+std::string error_text(int error_number);
 
 // Writes all of the text, retrying interrupted and partial writes; false when the descriptor refuses it.
 bool write_fully(int fd, std::string_view text);

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace qor {
 
@@ -42,7 +41,7 @@ ExitStatus print_answer(const DialogResult& result)
     const bool written = std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() &&
                          std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
     if (!written) {
-        report_failure(std::string("cannot write the answer: ") + std::strerror(errno));
+        report_failure(std::string("cannot write the answer: ") + error_text(errno));
         return ExitStatus::Error;
     }
     return result.status;

@@ -1,5 +1,6 @@
 #include "dialogs/entry_dialog.h"
 
+#include "cli/report.h"
 #include "dialogs/text.h"
 #include "dialogs/window.h"
 
@@ -11,9 +12,17 @@
 
 namespace qor {
 
+std::optional<std::string> entry_text_fault(const DialogOptions& options)
+{
+    // What the field has to hold is the shown form, in which each stray byte takes three.
+    if (displayable_text(options.entry_text.raw()).bytes() <= entry_text_limit)
+        return std::nullopt;
+    return "--entry-text is longer than the " + std::to_string(entry_text_limit) + " bytes the field can hold";
+}
+
 EntryWidgets build_entry_dialog(Gtk::Dialog& dialog, const DialogOptions& options)
 {
-    setup_window(dialog, options, "Add a new entry");
+    setup_window(dialog, options, DefaultTitle::AddEntry);
     dialog.set_resizable(false);
     Gtk::Label* label = setup_content_area(dialog, options);
 
@@ -25,7 +34,7 @@ EntryWidgets build_entry_dialog(Gtk::Dialog& dialog, const DialogOptions& option
     dialog.get_content_area()->pack_start(*entry, Gtk::PACK_SHRINK, 0);
 
     add_cancel_ok_buttons(dialog, options);
-    return EntryWidgets{entry};
+    return EntryWidgets{entry, options.entry_text.raw()};
 }
 
 DialogResult entry_result(const EntryWidgets& widgets, int response)
@@ -33,11 +42,18 @@ DialogResult entry_result(const EntryWidgets& widgets, int response)
     const ExitStatus status = status_for_response(response);
     if (status != ExitStatus::Ok)
         return DialogResult{status};
-    return DialogResult{status, widgets.entry->get_text().raw()};
+    std::string text = widgets.entry->get_text().raw();
+    if (text == displayable_text(widgets.given_text).raw())
+        return DialogResult{status, widgets.given_text};
+    return DialogResult{status, std::move(text)};
 }
 
 ExitStatus run_entry_dialog(const DialogOptions& options)
 {
+    if (const std::optional<std::string> fault = entry_text_fault(options)) {
+        report_failure(*fault);
+        return ExitStatus::Error;
+    }
     Gtk::Dialog dialog;
     const EntryWidgets widgets = build_entry_dialog(dialog, options);
     return print_answer(entry_result(widgets, show_and_run(dialog, options)));

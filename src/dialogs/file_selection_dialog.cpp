@@ -5,8 +5,10 @@
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
+#include <gtk/gtk.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/filefilter.h>
+#include <gtkmm/messagedialog.h>
 
 #include <string>
 #include <vector>
@@ -62,6 +64,133 @@ Glib::ustring name_for_entry(const std::string& basename)
     }
 }
 
+// The size the script asked for, put back on the window whenever the chooser puts its own there.
+struct AskedSize {
+    GtkWindow* window = nullptr;
+    int width = -1;
+    int height = -1;
+};
+
+void put_back_asked_size(GtkWidget* chooser, gpointer data)
+{
+    const auto* asked = static_cast<const AskedSize*>(data);
+    // The chooser reports again while it is being taken apart, when the size no longer matters and
+    // measuring the window would reach widgets already destroyed.
+    if (gtk_widget_in_destruction(chooser) || gtk_widget_in_destruction(GTK_WIDGET(asked->window)))
+        return;
+    int width = 0, height = 0;
+    gtk_window_get_size(asked->window, &width, &height);
+    gtk_window_resize(asked->window, asked->width > 0 ? asked->width : width,
+                      asked->height > 0 ? asked->height : height);
+}
+
+GtkWidget* chooser_widget_in(GtkWidget* widget)
+{
+    if (GTK_IS_FILE_CHOOSER_WIDGET(widget))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GtkWidget* found = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+            auto* result = static_cast<GtkWidget**>(data);
+            if (*result == nullptr)
+                *result = chooser_widget_in(child);
+        },
+        &found);
+    return found;
+}
+
+// WORKAROUND: GTK's file chooser dialog puts a size of its own on the window (remembered, or worked out from
+// the font: 1096 by 822 here, more than a small screen holds) each time its chooser reports a new default
+// size through a signal of its own: before the window is realized, and again while it is being mapped, after
+// the window has been placed for the size then in force. Putting the size asked for back each time, rather
+// than once the window is mapped, means the window is centred for the size it shows.
+void keep_asked_size(Gtk::FileChooserDialog& dialog)
+{
+    const char* const signal = "default-size-changed";
+    GtkWidget* chooser = chooser_widget_in(GTK_WIDGET(dialog.gobj()));
+    if (chooser == nullptr || g_signal_lookup(signal, G_OBJECT_TYPE(chooser)) == 0)
+        return;
+    auto* asked = new AskedSize{GTK_WINDOW(dialog.gobj())};
+    dialog.get_default_size(asked->width, asked->height);
+    g_signal_connect_data(
+        chooser, signal, G_CALLBACK(put_back_asked_size), asked,
+        [](gpointer data, GClosure*) { delete static_cast<AskedSize*>(data); }, G_CONNECT_AFTER);
+}
+
+// The path to save to with the script's own bytes for the name, when the user left the name field as it
+// was given and the toolkit's path, made from the shown text, differs from it.
+std::optional<std::string> path_with_given_name(const FileSelectionDialog& dialog)
+{
+    if (!dialog.given_name || dialog.get_action() != Gtk::FILE_CHOOSER_ACTION_SAVE)
+        return std::nullopt;
+    // Byte for byte: Glib::ustring's own comparison collates.
+    if (dialog.get_current_name().raw() != dialog.given_name->shown.raw())
+        return std::nullopt;
+    const std::string chosen = dialog.get_filename();
+    if (chosen.empty())
+        return std::nullopt;
+    std::string path = Glib::build_filename(Glib::path_get_dirname(chosen), dialog.given_name->bytes);
+    if (path == chosen)
+        return std::nullopt;
+    return path;
+}
+
+bool is_present(const std::string& path)
+{
+    return Glib::file_test(path, Glib::FILE_TEST_EXISTS) || Glib::file_test(path, Glib::FILE_TEST_IS_SYMLINK);
+}
+
+// The toolkit's own words, in the user's language, for the question it asks itself.
+Glib::ustring toolkit_text(const char* text)
+{
+    return g_dgettext("gtk30", text);
+}
+
+Glib::ustring with_name(const Glib::ustring& format, const Glib::ustring& name)
+{
+    std::string text = format.raw();
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, name.raw());
+    return text;
+}
+
+// The question the toolkit asks before it replaces a file, asked here about the file the answer names.
+bool replace_confirmed(Gtk::FileChooserDialog& dialog, const GivenName& name, const std::string& path)
+{
+    Gtk::MessageDialog question(
+        dialog, with_name(toolkit_text("A file named “%s” already exists.  Do you want to replace it?"), name.shown),
+        false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
+    question.set_secondary_text(
+        with_name(toolkit_text("The file already exists in “%s”.  Replacing it will overwrite its contents."),
+                  Glib::filename_display_basename(Glib::path_get_dirname(path))));
+    question.add_button(toolkit_text("_Cancel"), Gtk::RESPONSE_CANCEL);
+    question.add_button(toolkit_text("_Replace"), Gtk::RESPONSE_ACCEPT);
+    question.set_default_response(Gtk::RESPONSE_ACCEPT);
+    return question.run() == Gtk::RESPONSE_ACCEPT;
+}
+
+// NOTE: the toolkit asks before replacing a file only about the path it makes from the shown text; for a
+// name kept with bytes of its own, that is another file. The question is asked here about the kept one,
+// unless the toolkit has asked already (its path exists too). Connected before the run's own handler, so
+// that a declined question stops the acceptance before the run sees it.
+void confirm_replacing_given_name(FileSelectionDialog& dialog)
+{
+    dialog.signal_response().connect(
+        [&dialog](int response) {
+            if (status_for_response(response) != ExitStatus::Ok || !dialog.get_do_overwrite_confirmation())
+                return;
+            const std::optional<std::string> path = path_with_given_name(dialog);
+            if (!path || !is_present(*path) || is_present(dialog.get_filename()))
+                return;
+            if (!replace_confirmed(dialog, *dialog.given_name, *path))
+                g_signal_stop_emission_by_name(dialog.gobj(), "response");
+        },
+        false);
+}
+
 }  // namespace
 
 Gtk::FileChooserAction file_chooser_action(const DialogOptions& options)
@@ -100,7 +229,7 @@ void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool
         chooser.set_filter(filter);
 }
 
-void preselect_path(Gtk::FileChooser& chooser, const Glib::ustring& filename, bool save)
+std::optional<GivenName> preselect_path(Gtk::FileChooser& chooser, const Glib::ustring& filename, bool save)
 {
     std::string path = filename.raw();
     if (!Glib::path_is_absolute(path))
@@ -109,31 +238,26 @@ void preselect_path(Gtk::FileChooser& chooser, const Glib::ustring& filename, bo
         chooser.set_current_folder(path);
     } else if (save) {
         chooser.set_current_folder(Glib::path_get_dirname(path));
-        chooser.set_current_name(name_for_entry(Glib::path_get_basename(path)));
+        GivenName name{Glib::path_get_basename(path)};
+        name.shown = name_for_entry(name.bytes);
+        chooser.set_current_name(name.shown);
+        return name;
     } else {
         chooser.set_filename(path);
     }
+    return std::nullopt;
 }
 
-std::unique_ptr<Gtk::FileChooserDialog> build_file_selection_dialog(const DialogOptions& options)
+std::unique_ptr<FileSelectionDialog> build_file_selection_dialog(const DialogOptions& options)
 {
     // The toolkit takes a chooser's action only when it is constructed.
-    auto built = std::make_unique<Gtk::FileChooserDialog>("", file_chooser_action(options));
-    Gtk::FileChooserDialog& dialog = *built;
-    setup_window(dialog, options, options.save ? "Select a file to save" : "Select a file");
+    auto built = std::make_unique<FileSelectionDialog>(file_chooser_action(options));
+    FileSelectionDialog& dialog = *built;
+    setup_window(dialog, options, options.save ? DefaultTitle::SelectFileToSave : DefaultTitle::SelectFile);
     if (options.width <= 0 && options.height <= 0)
         dialog.set_default_size(800, 500);
-    // WORKAROUND: when it is mapped, GTK's file chooser dialog replaces the default size with one of its
-    // own (remembered, or worked out from the font: 1096 by 822 here, more than a small screen holds); the
-    // size asked for is put back at that moment.
-    int width = -1, height = -1;
-    dialog.get_default_size(width, height);
-    dialog.signal_map().connect([&dialog, width, height] {
-        int current_width = 0, current_height = 0;
-        dialog.get_size(current_width, current_height);
-        dialog.resize(width > 0 ? width : current_width, height > 0 ? height : current_height);
-    });
-    add_cancel_ok_buttons(dialog, options, options.save ? "_Save" : "_Open");
+    keep_asked_size(dialog);
+    add_cancel_ok_buttons(dialog, options, options.save ? DefaultButton::Save : DefaultButton::Open);
     dialog.set_select_multiple(options.multiple && !options.save);
     dialog.set_do_overwrite_confirmation(options.confirm_overwrite);
     bool first = true;
@@ -142,16 +266,19 @@ std::unique_ptr<Gtk::FileChooserDialog> build_file_selection_dialog(const Dialog
         first = false;
     }
     if (!options.filename.empty())
-        preselect_path(dialog, options.filename, options.save);
+        dialog.given_name = preselect_path(dialog, options.filename, options.save);
+    confirm_replacing_given_name(dialog);
     return built;
 }
 
-DialogResult file_selection_result(const Gtk::FileChooser& chooser, const Glib::ustring& separator, int response)
+DialogResult file_selection_result(const FileSelectionDialog& dialog, const Glib::ustring& separator, int response)
 {
     const ExitStatus status = status_for_response(response);
     if (status != ExitStatus::Ok)
         return DialogResult{status};
-    const std::vector<std::string> paths = chooser.get_filenames();
+    if (std::optional<std::string> path = path_with_given_name(dialog))
+        return DialogResult{status, std::move(*path)};
+    const std::vector<std::string> paths = dialog.get_filenames();
     if (paths.empty())
         return DialogResult{ExitStatus::Cancel};
     return DialogResult{status, join_with_separator(paths, separator)};
@@ -159,7 +286,7 @@ DialogResult file_selection_result(const Gtk::FileChooser& chooser, const Glib::
 
 ExitStatus run_file_selection_dialog(const DialogOptions& options)
 {
-    const std::unique_ptr<Gtk::FileChooserDialog> dialog = build_file_selection_dialog(options);
+    const std::unique_ptr<FileSelectionDialog> dialog = build_file_selection_dialog(options);
     return print_answer(file_selection_result(*dialog, options.separator, show_and_run(*dialog, options)));
 }
 

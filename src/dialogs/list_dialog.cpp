@@ -89,6 +89,28 @@ int search_column_index(const ListModelColumns& columns, const DialogOptions& op
     return first;
 }
 
+bool is_enter_key(guint keyval)
+{
+    return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
+}
+
+// WORKAROUND: the tree view's own Enter binding first acts on the cursor row and only then activates it:
+// in a list of several rows it selects the cursor row alone, and on a box it toggles the box and activates
+// nothing. Enter is taken here, before that binding, so that it ends the dialog with the rows and ticks as
+// they are shown, as OK does. A list that selects one row at a time keeps the binding: there the row under
+// the cursor is the one shown selected.
+void accept_on_enter(Gtk::TreeView& view, Gtk::Dialog& dialog)
+{
+    view.signal_key_press_event().connect(
+        [&dialog](GdkEventKey* event) {
+            if (!is_enter_key(event->keyval))
+                return false;
+            dialog.response(Gtk::RESPONSE_OK);
+            return true;
+        },
+        false);
+}
+
 }  // namespace
 
 bool is_toggle_list(const DialogOptions& options)
@@ -236,7 +258,7 @@ ListWidgets build_list_window(Gtk::Dialog& dialog, ListModel& model, const ListM
                               const DialogOptions& options)
 {
     ListWidgets widgets{.model = &model, .columns = &columns, .options = &options};
-    setup_window(dialog, options, "Select items from the list");
+    setup_window(dialog, options, DefaultTitle::SelectItems);
     if (options.width <= 0 && options.height <= 0)
         dialog.set_default_size(400, 300);
     widgets.label = setup_content_area(dialog, options);
@@ -262,10 +284,12 @@ ListWidgets build_list_window(Gtk::Dialog& dialog, ListModel& model, const ListM
         view->append_column(*view_column);
     }
     view->set_search_column(search_column_index(columns, options));
-    view->get_selection()->set_mode(options.multiple && !toggle ? Gtk::SELECTION_MULTIPLE
-                                                                 : Gtk::SELECTION_SINGLE);
+    const bool several = options.multiple && !toggle;
+    view->get_selection()->set_mode(several ? Gtk::SELECTION_MULTIPLE : Gtk::SELECTION_SINGLE);
     view->signal_row_activated().connect(
         [&dialog](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { dialog.response(Gtk::RESPONSE_OK); });
+    if (several || toggle)
+        accept_on_enter(*view, dialog);
 
     auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
     widgets.scroller = scroller;

@@ -10,18 +10,26 @@
 #include <pangomm/layout.h>
 
 #include <algorithm>
+#include <climits>
+#include <compare>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <queue>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace qor {
 namespace {
 
 // Estimates are close but not exact (kerning, shaping), so several of the widest estimates are measured.
 constexpr std::size_t candidates_per_column = 24;
+// The heights of a column come from a handful of fonts and missing-glyph boxes, so there are few pairs of
+// tallest ascent and deepest descent; were there more, the tallest of them are measured.
+constexpr std::size_t height_classes_per_column = 32;
 constexpr gunichar last_char = 0x10FFFF;
 
 bool breaks_line(gunichar c)
@@ -32,6 +40,38 @@ bool breaks_line(gunichar c)
 bool is_control(gunichar c)
 {
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// Pango picks no font for these: they take the font of the text around them, so they are measured where
+// they follow a character that did pick one.
+bool keeps_font(gunichar c)
+{
+    if (c < 0x80)
+        return c <= 0x20 || c == 0x7F;
+    switch (g_unichar_type(c)) {
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_SURROGATE:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR:
+        return true;
+    case G_UNICODE_SPACE_SEPARATOR:
+        return c != 0x1680;  // the Ogham space mark is a visible glyph
+    default:
+        return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);  // variation selectors
+    }
+}
+
+GUnicodeScript own_script(gunichar c)
+{
+    if (c < 0x80)
+        return g_ascii_isalpha(static_cast<int>(c)) ? G_UNICODE_SCRIPT_LATIN : G_UNICODE_SCRIPT_COMMON;
+    return g_unichar_get_script(c);
+}
+
+bool is_neutral(GUnicodeScript script)
+{
+    return script == G_UNICODE_SCRIPT_COMMON || script == G_UNICODE_SCRIPT_INHERITED;
 }
 
 // One character from the text; a byte that starts no valid sequence counts as a replacement character.
@@ -61,34 +101,127 @@ void for_each_char(const Glib::ustring& text, Visit visit)
         visit(next_char(p, end));
 }
 
-// The advance of every character the values use, measured once in a single layout that holds each of them.
-class Advances {
-public:
-    Advances(Gtk::TreeView& view, const std::vector<gunichar>& chars)
+// Visits every character with the script of the run Pango puts it in, since the fonts it falls back to
+// depend on that script: digits, punctuation, spaces and combining marks belong to the script before them,
+// or, at the start of the text, to the first one after them.
+template <typename Visit>
+void for_each_char_in_run(const Glib::ustring& text, std::vector<gunichar>& leading, Visit visit)
+{
+    GUnicodeScript run = G_UNICODE_SCRIPT_COMMON;
+    bool started = false;
+    leading.clear();
+    for_each_char(text, [&](gunichar c) {
+        const GUnicodeScript own = own_script(c);
+        if (!is_neutral(own)) {
+            run = own;
+            if (!started) {
+                started = true;
+                for (const gunichar before : leading)
+                    visit(run, before);
+            }
+            visit(run, c);
+        } else if (started) {
+            visit(run, c);
+        } else {
+            leading.push_back(c);
+        }
+    });
+    if (!started) {
+        for (const gunichar c : leading)
+            visit(G_UNICODE_SCRIPT_COMMON, c);
+    }
+}
+
+// Most values are plain ASCII, whose characters all fall in one run: of Latin when the value holds a letter,
+// else of no script. Such values take a plain byte loop instead of the walk above.
+enum class AsciiRun { None, Latin, Common };
+
+AsciiRun ascii_run(const std::string& bytes)
+{
+    bool letter = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (const unsigned char* const end = p + bytes.size(); p < end; ++p) {
+        if (*p >= 0x80)
+            return AsciiRun::None;
+        const unsigned lower = *p | 0x20U;
+        letter = letter || (lower >= 'a' && lower <= 'z');
+    }
+    return letter ? AsciiRun::Latin : AsciiRun::Common;
+}
+
+// How far a character's glyph reaches above and below the baseline, in Pango units. A line is as tall as
+// its highest ascent and its deepest descent, wherever they come from.
+struct Extents {
+    int ascent = INT_MIN;
+    int descent = INT_MIN;
+
+    void cover(const Extents& other)
     {
-        std::string text;
-        std::vector<std::pair<gunichar, int>> offsets;
-        for (const gunichar c : chars) {
-            if (is_control(c))
-                continue;
-            offsets.emplace_back(c, static_cast<int>(text.size()));
-            char utf8[8];
-            text.append(utf8, static_cast<std::size_t>(g_unichar_to_utf8(c, utf8)));
+        ascent = std::max(ascent, other.ascent);
+        descent = std::max(descent, other.descent);
+    }
+    auto operator<=>(const Extents&) const = default;
+};
+
+// The advance and extents of each ASCII character in one kind of run. Read for every character of every
+// value, so plain arrays read through a pointer, which stay cheap in a build without optimisation too.
+struct AsciiMetrics {
+    int advance[128] = {};
+    int ascent[128] = {};
+    int descent[128] = {};
+};
+
+// Drawing a value that reaches this far is never estimated: it is measured.
+constexpr Extents unmeasured{INT_MAX / 4, INT_MAX / 4};
+
+// The characters that the values use in runs of one script, and what each of them measured there.
+struct ScriptChars {
+    std::vector<gunichar> chars{};
+    // An index into the extents that CharMetrics measured; -1 for a character not used, -2 until measured.
+    int ascii_extents[128] = {};
+    std::unordered_map<gunichar, int> other_extents{};  // as ascii_extents
+
+    ScriptChars() { std::fill(std::begin(ascii_extents), std::end(ascii_extents), -1); }
+
+    void add(gunichar c)
+    {
+        if (c < 128) {
+            if (ascii_extents[c] != -1)
+                return;
+            ascii_extents[c] = -2;
+        } else if (!other_extents.emplace(c, -2).second) {
+            return;
         }
-        const Glib::RefPtr<Pango::Layout> layout = view.create_pango_layout(text);
-        for (const auto& [c, offset] : offsets) {
-            const int width = std::abs(layout->index_to_pos(offset).get_width());
-            widest_ = std::max(widest_, width);
-            if (c < ascii_.size())
-                ascii_[c] = width;
-            else
-                others_[c] = width;
-        }
-        line_height_ = layout->get_pixel_logical_extents().get_height();
+        chars.push_back(c);
+    }
+    int& slot(gunichar c) { return c < 128 ? ascii_extents[c] : other_extents[c]; }
+    int find(gunichar c) const
+    {
+        if (c < 128)
+            return ascii_extents[c];
+        const auto found = other_extents.find(c);
+        return found == other_extents.end() ? -1 : found->second;
+    }
+};
+
+// The advance of every character the values use and the extents of its glyph, measured in one layout per
+// script that holds every character used in runs of that script, so that each is drawn with the font Pango
+// picks for it in the values themselves: a fallback font, or a box showing its code when no font has it.
+class CharMetrics {
+public:
+    CharMetrics(Gtk::TreeView& view, std::map<GUnicodeScript, ScriptChars>& scripts) : scripts_(scripts)
+    {
+        for (auto& [script, chars] : scripts)
+            measure(view, script, chars);
+        fill_ascii(latin_, G_UNICODE_SCRIPT_LATIN);
+        fill_ascii(common_, G_UNICODE_SCRIPT_COMMON);
     }
 
-    // Characters that were not measured (controls) count as the widest, so that they are measured exactly.
-    int of(gunichar c) const
+    const AsciiMetrics& ascii(AsciiRun run) const { return run == AsciiRun::Latin ? latin_ : common_; }
+
+    // Characters whose advance was not measured (controls) count as the widest, so that they are measured
+    // exactly.
+    int advance(gunichar c) const
     {
         if (c < ascii_.size() && !is_control(c))
             return ascii_[c];
@@ -96,14 +229,128 @@ public:
         return found == others_.end() ? widest_ : found->second;
     }
 
-    // A line that mixes every font the values need is as tall as any single value can be.
-    int line_height() const { return line_height_; }
+    // The extents of characters in runs of a script, finding the characters of that script once for a run.
+    class Lookup {
+    public:
+        explicit Lookup(const CharMetrics& metrics) : metrics_(metrics) {}
+
+        const Extents& extents(GUnicodeScript script, gunichar c)
+        {
+            if (chars_ == nullptr || script != script_) {
+                const auto found = metrics_.scripts_.find(script);
+                chars_ = found == metrics_.scripts_.end() ? nullptr : &found->second;
+                script_ = script;
+            }
+            const int index = chars_ == nullptr ? -1 : chars_->find(c);
+            return index < 0 ? unmeasured : metrics_.extents_[static_cast<std::size_t>(index)];
+        }
+
+    private:
+        const CharMetrics& metrics_;
+        const ScriptChars* chars_ = nullptr;
+        GUnicodeScript script_ = G_UNICODE_SCRIPT_COMMON;
+    };
 
 private:
+    void fill_ascii(AsciiMetrics& metrics, GUnicodeScript script)
+    {
+        Lookup lookup(*this);
+        for (gunichar c = 0; c < 128; ++c) {
+            metrics.advance[c] = advance(c);
+            metrics.ascent[c] = lookup.extents(script, c).ascent;
+            metrics.descent[c] = lookup.extents(script, c).descent;
+        }
+    }
+
+    void measure(Gtk::TreeView& view, GUnicodeScript script, ScriptChars& chars)
+    {
+        // A character that picks its own font leads, and the characters that keep the font before them
+        // follow it; after it again come the others.
+        const auto picks = [&](gunichar c) {
+            return !keeps_font(c) && (is_neutral(script) || !is_neutral(own_script(c)));
+        };
+        const auto lead = std::find_if(chars.chars.begin(), chars.chars.end(), picks);
+        std::vector<gunichar> order;
+        if (lead != chars.chars.end())
+            order.push_back(*lead);
+        for (const gunichar c : chars.chars) {
+            if (keeps_font(c))
+                order.push_back(c);
+        }
+        if (lead != chars.chars.end())
+            order.push_back(*lead);
+        for (const gunichar c : chars.chars) {
+            if (!keeps_font(c) && (lead == chars.chars.end() || c != *lead))
+                order.push_back(c);
+        }
+
+        std::string text;
+        std::vector<int> offsets;
+        for (const gunichar c : order) {
+            offsets.push_back(static_cast<int>(text.size()));
+            char utf8[8];
+            text.append(utf8, static_cast<std::size_t>(g_unichar_to_utf8(c, utf8)));
+        }
+        const Glib::RefPtr<Pango::Layout> layout = view.create_pango_layout(text);
+
+        // Each glyph's advance and extents, kept at the first byte of the characters it draws.
+        std::vector<int> cluster_width(text.size() + 1, 0);
+        std::vector<Extents> cluster_extents(text.size() + 1);
+        std::vector<bool> starts_cluster(text.size() + 1, false);
+        PangoLayoutIter* iter = pango_layout_get_iter(layout->gobj());
+        do {
+            const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+            if (run == nullptr || run->item->analysis.font == nullptr)
+                continue;
+            const PangoGlyphString* glyphs = run->glyphs;
+            for (int i = 0; i < glyphs->num_glyphs; ++i) {
+                const auto byte = static_cast<std::size_t>(run->item->offset + glyphs->log_clusters[i]);
+                PangoRectangle logical{};
+                pango_font_get_glyph_extents(run->item->analysis.font, glyphs->glyphs[i].glyph, nullptr, &logical);
+                cluster_width[byte] += glyphs->glyphs[i].geometry.width;
+                cluster_extents[byte].cover(Extents{-logical.y, logical.y + logical.height});
+                starts_cluster[byte] = true;
+            }
+        } while (pango_layout_iter_next_run(iter));
+        pango_layout_iter_free(iter);
+
+        // A character drawn together with the ones before it (a mark on its letter, a ligature) shares
+        // their glyphs: their extents, and its even share of their advance.
+        for (std::size_t first = 0; first < order.size();) {
+            std::size_t end = first + 1;
+            while (end < order.size() && !starts_cluster[static_cast<std::size_t>(offsets[end])])
+                ++end;
+            const auto byte = static_cast<std::size_t>(offsets[first]);
+            const int share = std::abs(cluster_width[byte]) / static_cast<int>(end - first);
+            for (std::size_t i = first; i < end; ++i)
+                record(chars, order[i], share, cluster_extents[byte]);
+            first = end;
+        }
+    }
+
+    void record(ScriptChars& chars, gunichar c, int width, const Extents& extents)
+    {
+        int& slot = chars.slot(c);
+        if (slot < 0) {
+            slot = static_cast<int>(extents_.size());
+            extents_.push_back(extents);
+        } else {
+            extents_[static_cast<std::size_t>(slot)].cover(extents);
+        }
+        if (is_control(c))
+            return;
+        widest_ = std::max(widest_, width);
+        int& advance = c < ascii_.size() ? ascii_[c] : others_[c];
+        advance = std::max(advance, width);
+    }
+
+    const std::map<GUnicodeScript, ScriptChars>& scripts_;
+    std::vector<Extents> extents_{};
     std::vector<int> ascii_ = std::vector<int>(128, 0);
     std::unordered_map<gunichar, int> others_{};
     int widest_ = 0;
-    int line_height_ = 0;
+    AsciiMetrics latin_{};
+    AsciiMetrics common_{};
 };
 
 const Glib::ustring& value_at(const ListValues& values, int row, int column)
@@ -112,24 +359,63 @@ const Glib::ustring& value_at(const ListValues& values, int row, int column)
                             static_cast<std::size_t>(column - 1)];
 }
 
-// The rows of one column whose values are estimated widest, at most candidates_per_column of them.
-std::vector<int> widest_rows(const ListValues& values, int column, const Advances& advances)
+// The rows of one column worth measuring: those whose values are estimated widest, and one for each pair
+// of tallest ascent and deepest descent that the values reach.
+std::vector<int> rows_to_measure(const ListValues& values, int column, const CharMetrics& metrics)
 {
     using Entry = std::pair<long, int>;  // estimated width, row
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> widest;
+    std::map<Extents, int> first_reaching;  // an empty value reaches nothing, and is measured too
+    Extents last_reach = unmeasured;
+    CharMetrics::Lookup lookup(metrics);
+    std::vector<gunichar> leading;
     for (int row = 0; row < values.rows; ++row) {
+        const Glib::ustring& value = value_at(values, row, column);
         long width = 0;
-        for_each_char(value_at(values, row, column), [&](gunichar c) { width += advances.of(c); });
+        Extents reach;
+        if (const AsciiRun run = ascii_run(value.raw()); run != AsciiRun::None) {
+            const AsciiMetrics& ascii = metrics.ascii(run);
+            const std::string& bytes = value.raw();
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+            for (const unsigned char* const end = p + bytes.size(); p < end; ++p) {
+                width += ascii.advance[*p];
+                if (ascii.ascent[*p] > reach.ascent)
+                    reach.ascent = ascii.ascent[*p];
+                if (ascii.descent[*p] > reach.descent)
+                    reach.descent = ascii.descent[*p];
+            }
+        } else {
+            for_each_char_in_run(value, leading, [&](GUnicodeScript script, gunichar c) {
+                width += metrics.advance(c);
+                reach.cover(lookup.extents(script, c));
+            });
+        }
         if (widest.size() < candidates_per_column) {
             widest.emplace(width, row);
         } else if (width > widest.top().first) {
             widest.pop();
             widest.emplace(width, row);
         }
+        if (row == 0 || reach != last_reach) {
+            first_reaching.emplace(reach, row);
+            last_reach = reach;
+        }
     }
+
+    std::vector<std::pair<long, int>> reaches;  // height, row
+    for (const auto& [reach, row] : first_reaching)
+        reaches.emplace_back(static_cast<long>(reach.ascent) + reach.descent, row);
+    std::sort(reaches.begin(), reaches.end(), std::greater<>());
+    if (reaches.size() > height_classes_per_column)
+        reaches.resize(height_classes_per_column);
+
     std::vector<int> rows;
     for (; !widest.empty(); widest.pop())
         rows.push_back(widest.top().second);
+    for (const auto& reach : reaches)
+        rows.push_back(reach.second);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -160,41 +446,61 @@ bool fix_list_geometry(Gtk::TreeView& view, const ListValues& values)
     if (!model || values.values == nullptr || values.rows <= 0)
         return false;
 
-    std::vector<bool> seen(last_char + 1, false);
-    std::vector<gunichar> chars;
+    std::map<GUnicodeScript, ScriptChars> scripts;
+    ScriptChars* current = nullptr;
+    GUnicodeScript current_script = G_UNICODE_SCRIPT_COMMON;
+    const auto chars_of = [&](GUnicodeScript script) -> ScriptChars& {
+        if (current == nullptr || script != current_script) {
+            current = &scripts[script];
+            current_script = script;
+        }
+        return *current;
+    };
+    std::vector<gunichar> leading;
     bool line_breaks = false;
     for (int row = 0; row < values.rows && !line_breaks; ++row) {
         for (int column = values.first_text_column; column <= values.columns; ++column) {
-            for_each_char(value_at(values, row, column), [&](gunichar c) {
-                line_breaks = line_breaks || breaks_line(c);
-                if (!seen[c]) {
-                    seen[c] = true;
-                    chars.push_back(c);
+            const Glib::ustring& value = value_at(values, row, column);
+            if (const AsciiRun run = ascii_run(value.raw()); run != AsciiRun::None) {
+                ScriptChars& chars =
+                    chars_of(run == AsciiRun::Latin ? G_UNICODE_SCRIPT_LATIN : G_UNICODE_SCRIPT_COMMON);
+                const std::string& bytes = value.raw();
+                const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+                for (const unsigned char* const end = p + bytes.size(); p < end; ++p) {
+                    if (chars.ascii_extents[*p] == -1) {
+                        line_breaks = line_breaks || breaks_line(*p);
+                        chars.add(*p);
+                    }
                 }
+                continue;
+            }
+            for_each_char_in_run(value, leading, [&](GUnicodeScript script, gunichar c) {
+                line_breaks = line_breaks || breaks_line(c);
+                chars_of(script).add(c);
             });
         }
     }
     if (line_breaks)
         return false;
-    const Advances advances(view, chars);
+    const CharMetrics metrics(view, scripts);
 
     int separator = 0;
     gtk_widget_style_get(GTK_WIDGET(view.gobj()), "horizontal-separator", &separator, nullptr);
     const bool headers = view.get_headers_visible();
 
     std::vector<int> widths(static_cast<std::size_t>(values.columns), 0);
-    int text_height = 0;
+    int text_height = 0;  // of the visible columns: the view measures no other
     for (int column = 1; column <= values.columns; ++column) {
         Gtk::TreeViewColumn* view_column = view.get_column(column - 1);
         if (view_column == nullptr)
             return false;
         const bool text = column >= values.first_text_column;
-        const std::vector<int> rows = text ? widest_rows(values, column, advances) : std::vector<int>{0};
+        const std::vector<int> rows = text ? rows_to_measure(values, column, metrics) : std::vector<int>{0};
         int width = 0;
         for (const int row : rows) {
             const CellSize size = measure_cell(*view_column, model, row);
             width = std::max(width, size.width);
-            if (text)
+            if (text && view_column->get_visible())
                 text_height = std::max(text_height, size.height);
         }
         width += separator;
@@ -209,16 +515,11 @@ bool fix_list_geometry(Gtk::TreeView& view, const ListValues& values)
         widths[static_cast<std::size_t>(column - 1)] = width;
     }
 
-    // Values drawn from fallback fonts can make a line taller than the rows measured above; every row then
-    // takes the tallest line, so that none is clipped.
-    for (int column = values.first_text_column; column <= values.columns; ++column) {
-        for (Gtk::CellRenderer* cell : view.get_column(column - 1)->get_cells()) {
-            int xpad = 0, ypad = 0;
-            cell->get_padding(xpad, ypad);
-            const int tallest = advances.line_height() + 2 * ypad;
-            if (tallest > text_height)
-                cell->set_fixed_size(-1, tallest);
-        }
+    // NOTE: in fixed-height mode the view gives every row the height of its first row, so the text cells
+    // of every row are made as tall as the tallest that was measured.
+    for (int column = values.first_text_column; column <= values.columns && text_height > 0; ++column) {
+        for (Gtk::CellRenderer* cell : view.get_column(column - 1)->get_cells())
+            cell->set_fixed_size(-1, text_height);
     }
 
     for (int column = 1; column <= values.columns; ++column) {

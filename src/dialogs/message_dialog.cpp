@@ -14,29 +14,29 @@ MessagePlan plan_message_dialog(const DialogOptions& options)
     switch (options.kind) {
     case DialogKind::Warning:
         plan.type = Gtk::MESSAGE_WARNING;
-        plan.default_title = "Warning";
+        plan.default_title = DefaultTitle::Warning;
         break;
     case DialogKind::Error:
         plan.type = Gtk::MESSAGE_ERROR;
-        plan.default_title = "Error";
+        plan.default_title = DefaultTitle::Error;
         break;
     case DialogKind::Question:
         plan.type = Gtk::MESSAGE_QUESTION;
-        plan.default_title = "Question";
+        plan.default_title = DefaultTitle::Question;
         break;
     default:
         plan.type = Gtk::MESSAGE_INFO;
-        plan.default_title = "Information";
+        plan.default_title = DefaultTitle::Information;
         break;
     }
     plan.text = unescape_text(options.text);
     plan.use_markup = shows_as_markup(plan.text, options.no_markup);
     if (options.kind == DialogKind::Question) {
-        plan.buttons = {{button_label(options.cancel_label, "_No"), Gtk::RESPONSE_NO},
-                        {button_label(options.ok_label, "_Yes"), Gtk::RESPONSE_YES}};
+        plan.buttons = {{button_label(options.cancel_label, DefaultButton::No), Gtk::RESPONSE_NO},
+                        {button_label(options.ok_label, DefaultButton::Yes), Gtk::RESPONSE_YES}};
         plan.default_response = Gtk::RESPONSE_YES;
     } else {
-        plan.buttons = {{button_label(options.ok_label, "_OK"), Gtk::RESPONSE_OK}};
+        plan.buttons = {{button_label(options.ok_label, DefaultButton::Ok), Gtk::RESPONSE_OK}};
         plan.default_response = Gtk::RESPONSE_OK;
     }
     return plan;

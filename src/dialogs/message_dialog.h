@@ -2,6 +2,7 @@
 
 #include "cli/dialog_options.h"
 #include "dialogs/answer.h"
+#include "dialogs/builtin_texts.h"
 
 #include <gtkmm/enums.h>
 #include <gtkmm/messagedialog.h>
@@ -20,7 +21,7 @@ struct MessageButton {
 // Everything a message dialog shows, decided before the toolkit is involved.
 struct MessagePlan {
     Gtk::MessageType type = Gtk::MESSAGE_INFO;
-    const char* default_title = "";
+    DefaultTitle default_title = DefaultTitle::Information;
     Glib::ustring text{};
     bool use_markup = false;
     std::vector<MessageButton> buttons{};

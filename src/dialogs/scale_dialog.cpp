@@ -14,6 +14,17 @@
 #include <limits>
 
 namespace qor {
+namespace {
+
+// The arrow keys move by --step, but by at least one unit as shown, in the direction --step gives. The
+// slider rounds every value it is moved to to the digits it shows, none: a smaller step would be rounded
+// back to where it started, and the arrow keys would not move the slider at all.
+double arrow_step(double step)
+{
+    return std::copysign(std::max(std::fabs(step), 1.0), step);
+}
+
+}  // namespace
 
 std::optional<std::string> scale_numbers_fault(const DialogOptions& options)
 {
@@ -49,7 +60,7 @@ std::string format_scale_value(double value)
 
 ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& options)
 {
-    setup_window(dialog, options, "Select a value");
+    setup_window(dialog, options, DefaultTitle::SelectValue);
     if (options.width <= 0)
         dialog.set_default_size(350, -1);
     dialog.set_resizable(false);
@@ -59,7 +70,7 @@ ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& option
     scale->set_range(options.min_value, options.max_value);
     // Ten steps of a huge step would overflow to infinity, which the toolkit rejects.
     const double largest = std::numeric_limits<double>::max();
-    scale->set_increments(options.step, std::clamp(options.step * 10, -largest, largest));
+    scale->set_increments(arrow_step(options.step), std::clamp(options.step * 10, -largest, largest));
     scale->set_digits(0);
     name_after_label(*scale, label);
     scale->set_value(options.value);

@@ -43,9 +43,9 @@ void time_out(Gtk::Dialog& dialog)
 
 }  // namespace
 
-void setup_window(Gtk::Window& window, const DialogOptions& options, const char* default_title)
+void setup_window(Gtk::Window& window, const DialogOptions& options, DefaultTitle default_title)
 {
-    window.set_title(options.title.empty() ? Glib::ustring(default_title) : options.title);
+    window.set_title(options.title.empty() ? Glib::ustring(shown_text(default_title)) : options.title);
     // The toolkit refuses a size below -1 (with a critical, keeping its own) and clamps one above what a
     // native window can be (with a warning): the same window, without the noise on standard error.
     const bool refused = options.width < -1 || options.height < -1;
@@ -63,14 +63,14 @@ Gtk::Label* setup_content_area(Gtk::Dialog& dialog, const DialogOptions& options
     return add_text_label(options, content);
 }
 
-Glib::ustring button_label(const Glib::ustring& option_value, const char* default_label)
+Glib::ustring button_label(const Glib::ustring& option_value, DefaultButton default_label)
 {
-    return option_value.empty() ? Glib::ustring(default_label) : option_value;
+    return option_value.empty() ? Glib::ustring(shown_text(default_label)) : option_value;
 }
 
-void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options, const char* ok_default)
+void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options, DefaultButton ok_default)
 {
-    dialog.add_button(button_label(options.cancel_label, "_Cancel"), Gtk::RESPONSE_CANCEL);
+    dialog.add_button(button_label(options.cancel_label, DefaultButton::Cancel), Gtk::RESPONSE_CANCEL);
     dialog.add_button(button_label(options.ok_label, ok_default), Gtk::RESPONSE_OK);
     dialog.set_default_response(Gtk::RESPONSE_OK);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/dialog_options.h"
+#include "dialogs/builtin_texts.h"
 
 #include <glibmm/ustring.h>
 
@@ -12,19 +13,22 @@ class Window;
 
 namespace qor {
 
-// Title (the script's, else the dialog's default), default size from --width and --height, centred.
-void setup_window(Gtk::Window& window, const DialogOptions& options, const char* default_title);
+// Title (the script's as given, else the dialog's default in the user's language), default size from
+// --width and --height, centred.
+void setup_window(Gtk::Window& window, const DialogOptions& options, DefaultTitle default_title);
 
 // The content of the dialogs built on a plain dialog: spaced and bordered alike, with the --text label
 // on top. Returns the label, null without --text.
 Gtk::Label* setup_content_area(Gtk::Dialog& dialog, const DialogOptions& options);
 
-// The option's value when the script gave one, else the dialog's mnemonic default.
-Glib::ustring button_label(const Glib::ustring& option_value, const char* default_label);
+// The option's value, untouched, when the script gave one, else the dialog's mnemonic default in the
+// user's language.
+Glib::ustring button_label(const Glib::ustring& option_value, DefaultButton default_label);
 
 // Cancel then OK, with the label rule, and OK as the default response; ok_default names OK's label
 // when --ok-label is empty.
-void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options, const char* ok_default = "_OK");
+void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options,
+                           DefaultButton ok_default = DefaultButton::Ok);
 
 // Under a positive --timeout, the dialog gets the timeout response after that many seconds.
 void arm_timeout(Gtk::Dialog& dialog, const DialogOptions& options);

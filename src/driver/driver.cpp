@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "cli/report.h"
 #include "cli/usage.h"
+#include "dialogs/builtin_texts.h"
 #include "dialogs/entry_dialog.h"
 #include "dialogs/file_selection_dialog.h"
 #include "dialogs/list_dialog.h"
@@ -19,7 +20,6 @@
 #include <gtkmm/main.h>
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -45,7 +45,7 @@ void apply_appearance(const std::string& base_dir)
 int print_whole(int fd, std::string_view text, ExitStatus status)
 {
     if (!write_fully(fd, text) && fd == STDOUT_FILENO) {
-        report_failure(std::string("cannot write to standard output: ") + std::strerror(errno));
+        report_failure(std::string("cannot write to standard output: ") + error_text(errno));
         return static_cast<int>(ExitStatus::Error);
     }
     return static_cast<int>(status);
@@ -86,6 +86,7 @@ ExitStatus run_with_toolkit(char* program_name, const DialogOptions& options, co
             report_failure(display_failure_message());
             return ExitStatus::Error;
         }
+        bind_text_domain(context.locale_dir);
         apply_appearance(context.base_dir);
         return run_dialog(options, run);
     } catch (const Glib::Error& error) {

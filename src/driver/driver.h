@@ -8,10 +8,12 @@
 
 namespace qor {
 
-// What the executable hands the program besides its arguments: where the parent application is installed.
-// The test programs run the same code with an installation of their own.
+// What the executable hands the program besides its arguments: where the parent application is installed,
+// and where the program's own translations are. The test programs run the same code with an installation
+// of their own, and the translations of the build tree.
 struct ProgramContext {
     std::string base_dir{};
+    std::string locale_dir{};  // empty: gettext's default directory
 };
 
 // What a dialog's runner may need of the process besides its options.

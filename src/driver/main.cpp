@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv)
 {
-    return qor::run_program(argc, argv, qor::ProgramContext{.base_dir = QOR_BASE_DIR});
+    return qor::run_program(argc, argv, qor::ProgramContext{.base_dir = QOR_BASE_DIR, .locale_dir = QOR_LOCALE_DIR});
 }

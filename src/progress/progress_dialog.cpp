@@ -6,6 +6,7 @@
 #include "progress/line_channel.h"
 #include "progress/stdin_reader.h"
 
+#include <glibmm/error.h>
 #include <glibmm/main.h>
 #include <glibmm/ustring.h>
 #include <gtk/gtk.h>
@@ -16,9 +17,9 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <exception>
+#include <new>
 #include <string>
-#include <cstring>
 #include <string_view>
 #include <system_error>
 
@@ -52,21 +53,20 @@ const Glib::ustring& percentage_text(int clamped)
     return text;
 }
 
-bool is_digit_line(std::string_view text)
+// What the user is told when the input could not be taken. Running out of memory needs no memory to say.
+std::string failure_message(const std::exception_ptr& failure)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The value of a line of digits; one too large for an int still counts as 100 or more.
-int digits_value(std::string_view digits)
-{
-    int value = 0;
-    for (const char digit : digits) {
-        if (value > (INT_MAX - (digit - '0')) / 10)
-            return INT_MAX;
-        value = value * 10 + (digit - '0');
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (const Glib::Error& error) {
+        return error.what();
+    } catch (...) {
+        return "unexpected internal error";
     }
-    return value;
 }
 
 Glib::ustring label_text(std::string_view bytes)
@@ -106,48 +106,84 @@ void set_percentage(Gtk::ProgressBar& bar, int percent)
     bar.set_text(percentage_text(clamped));
 }
 
-ProgressCommand classify_progress_line(std::string_view text)
+void ProgressHandles::take_line(std::string_view line)
 {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
-        text.remove_suffix(1);
-    if (text.empty())
-        return {};
-    if (text.front() == '#') {
-        text.remove_prefix(1);
-        while (!text.empty() && text.front() == ' ')
-            text.remove_prefix(1);
-        return ProgressCommand{ProgressCommand::Kind::Label, text};
+    if (ended)
+        return;
+    const ProgressCommand command = classify_progress_line(line);
+    switch (command.kind) {
+    case ProgressCommand::Kind::Ignore:
+        return;
+    case ProgressCommand::Kind::Label:
+        if (label == nullptr)
+            return;
+        pending.label.assign(command.label);
+        pending.has_label = true;
+        return;
+    case ProgressCommand::Kind::Percentage:
+        if (pulsate)
+            return;
+        pending.percentage = command.percentage;
+        // Finishing once more would change nothing: OK stays the usable default, the pulse stays stopped.
+        if (command.percentage < 100 || finished)
+            return;
+        // The finished dialog shows what this line and those before it asked for; under --auto-close that
+        // is the state it ends in, and no later line may count.
+        show_pending();
+        finish_progress();
+        return;
     }
-    if (!is_digit_line(text))
-        return {};
-    return ProgressCommand{ProgressCommand::Kind::Percentage, {}, digits_value(text)};
+}
+
+void ProgressHandles::end_slice()
+{
+    if (!ended)
+        show_pending();
+}
+
+void ProgressHandles::end_of_input()
+{
+    if (ended)
+        return;
+    show_pending();
+    finish_progress();
+}
+
+void ProgressHandles::input_failed(std::exception_ptr why) noexcept
+{
+    if (failure)
+        return;
+    failure = std::move(why);
+    ended = true;
+    dialog->response(Gtk::RESPONSE_NONE);
 }
 
 void ProgressHandles::handle_progress_line(const std::string* line)
 {
     if (line == nullptr) {
-        finish_progress();
+        end_of_input();
         return;
     }
-    const ProgressCommand command = classify_progress_line(*line);
-    switch (command.kind) {
-    case ProgressCommand::Kind::Ignore:
-        return;
-    case ProgressCommand::Kind::Label: {
-        if (label == nullptr)
-            return;
-        set_label_text(*label, label_text(command.label), no_markup);
-        name_after_label(*bar, label);
-        return;
+    take_line(*line);
+    end_slice();
+}
+
+void ProgressHandles::show_pending()
+{
+    if (pending.percentage >= 0) {
+        set_percentage(*bar, pending.percentage);
+        pending.percentage = -1;
     }
-    case ProgressCommand::Kind::Percentage:
-        if (pulsate)
-            return;
-        set_percentage(*bar, command.percentage);
-        if (command.percentage >= 100)
-            finish_progress();
-        return;
+    if (pending.has_label) {
+        show_label(pending.label);
+        pending.has_label = false;
     }
+}
+
+void ProgressHandles::show_label(std::string_view text)
+{
+    set_label_text(*label, label_text(text), no_markup);
+    name_after_label(*bar, label);
 }
 
 void ProgressHandles::finish_progress()
@@ -160,6 +196,7 @@ void ProgressHandles::finish_progress()
         // Once is enough: the run ends with the first response.
         if (!finished)
             dialog->response(Gtk::RESPONSE_OK);
+        ended = true;
     } else {
         ok_button->set_sensitive(true);
         if (cancel_button != nullptr)
@@ -177,7 +214,7 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
     handles.auto_close = options.auto_close;
     handles.no_markup = options.no_markup;
 
-    setup_window(dialog, options, "Progress");
+    setup_window(dialog, options, DefaultTitle::Progress);
     if (options.width <= 0)
         dialog.set_default_size(400, -1);
     dialog.set_resizable(false);
@@ -187,9 +224,9 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
     dialog.get_content_area()->pack_start(*handles.bar, Gtk::PACK_SHRINK, 0);
 
     if (!options.no_cancel)
-        handles.cancel_button = dialog.add_button(button_label(options.cancel_label, "_Cancel"),
+        handles.cancel_button = dialog.add_button(button_label(options.cancel_label, DefaultButton::Cancel),
                                                   Gtk::RESPONSE_CANCEL);
-    handles.ok_button = dialog.add_button(button_label(options.ok_label, "_OK"), Gtk::RESPONSE_OK);
+    handles.ok_button = dialog.add_button(button_label(options.ok_label, DefaultButton::Ok), Gtk::RESPONSE_OK);
     handles.ok_button->set_sensitive(false);
 
     if (options.pulsate)
@@ -226,23 +263,24 @@ ExitStatus run_progress_dialog(const DialogOptions& options, pid_t started_by)
     Gtk::Dialog dialog;
     ProgressHandles handles = build_progress_dialog(dialog, options);
 
-    LineChannel& channel = open_line_channel();
-    channel.wakeup.connect(sigc::mem_fun(channel, &LineChannel::deliver_lines));
+    LineChannel& channel = open_line_channel(handles);
     try {
         spawn_stdin_reader(channel);
     } catch (const std::system_error& error) {
-        report_failure(std::string("cannot start reading standard input: ") + std::strerror(error.code().value()));
+        report_failure(std::string("cannot start reading standard input: ") + error_text(error.code().value()));
         channel.close();
         return ExitStatus::Error;
     }
-    channel.on_line = sigc::mem_fun(handles, &ProgressHandles::handle_progress_line);
     // Whatever ends the run, no line may reach the dialog after it: not even the rest of a slice.
     dialog.signal_response().connect([&channel](int) { channel.close(); });
 
     const int response = show_and_run(dialog, options);
     channel.close();
-    channel.on_line = {};
     handles.pulse_timer.disconnect();
+    if (handles.failure) {
+        report_failure(failure_message(handles.failure));
+        return ExitStatus::Error;
+    }
 
     const DialogResult result = progress_result(response);
     if (options.auto_kill && result.status == ExitStatus::Cancel)

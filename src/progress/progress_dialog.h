@@ -2,11 +2,14 @@
 
 #include "cli/dialog_options.h"
 #include "dialogs/answer.h"
+#include "progress/line_channel.h"
+#include "progress/progress_line.h"
 
 #include <glib.h>
 #include <gtkmm/progressbar.h>
 #include <sigc++/connection.h>
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -37,21 +40,20 @@ private:
     guint ticks_before_ = 0;  // ... and below this may be the bar's own
 };
 
-// What one input line asks of the dialog.
-struct ProgressCommand {
-    enum class Kind { Ignore, Label, Percentage };
-    Kind kind = Kind::Ignore;
-    std::string_view label{};  // the new label text, still escaped and unchecked, for Label
-    int percentage = 0;        // 0 or more, for Percentage; a value too large for an int is INT_MAX
-    bool operator==(const ProgressCommand&) const = default;
+// What the lines since the widgets were last touched ask of them. Of each kind only the last line counts:
+// each would have replaced on the screen what the one before it showed.
+struct PendingProgress {
+    int percentage = -1;  // the last percentage line's value, -1 for none
+    bool has_label = false;
+    std::string label{};  // the last label line's text, still escaped and unchecked
 };
 
-// Trailing blanks and carriage returns go; "#" starts a label line (blanks after it are skipped); a line of
-// ASCII digits only is a percentage; anything else is ignored.
-ProgressCommand classify_progress_line(std::string_view line);
-
-// The widgets that the input lines act on, and the options that decide how.
-struct ProgressHandles {
+// The widgets that the input lines act on, the options that decide how, and what the lines have asked for
+// that the widgets do not show yet. The channel hands the lines over in slices of a few milliseconds; each
+// line is read at once, but the widgets are touched once per slice, with what the slice's last lines left:
+// the same states as line by line, without the cost of every intermediate one. Finishing is the exception:
+// it happens at the very line that finishes.
+struct ProgressHandles : LineConsumer {
     Gtk::Dialog* dialog = nullptr;
     Gtk::Label* label = nullptr;  // null without --text: label lines then change nothing
     PulseBar* bar = nullptr;
@@ -62,10 +64,23 @@ struct ProgressHandles {
     bool auto_close = false;
     bool no_markup = false;
     bool finished = false;
+    bool ended = false;  // --auto-close has answered: nothing after that line counts
+    PendingProgress pending{};
+    std::exception_ptr failure{};  // why the input could not be taken, once it could not
 
-    // The consumer of the input lines; null is the end of input.
+    void take_line(std::string_view line) override;
+    void end_slice() override;
+    void end_of_input() override;
+    void input_failed(std::exception_ptr why) noexcept override;
+
+    // One line as a slice of its own, or, for null, the end of input: what applying every line on its own
+    // shows.
     void handle_progress_line(const std::string* line);
     void finish_progress();
+
+private:
+    void show_pending();
+    void show_label(std::string_view text);
 };
 
 void set_percentage(Gtk::ProgressBar& bar, int percent);

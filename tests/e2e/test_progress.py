@@ -3,6 +3,7 @@
 
 import ctypes
 import os
+import resource
 import signal
 import subprocess
 import threading
@@ -14,6 +15,11 @@ from session import run_environment
 from xsession import PROGRAM, X11TestCase, main
 
 PR_SET_CHILD_SUBREAPER = 36
+
+
+def resident_mb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:")) / 1024
 
 
 def parent_of(pid):
@@ -40,15 +46,15 @@ class InputPipe:
 
 
 class ProgressDialog(X11TestCase):
-    def start(self, *args, script=None, pipe=None):
+    def start(self, *args, script=None, pipe=None, env=None):
         """Starts the dialog reading from a shell script's output or from a pipe the test holds."""
         if script is not None:
             feeder = subprocess.Popen(["/bin/sh", "-c", script], stdout=subprocess.PIPE)
             self.addCleanup(feeder.wait)
-            run = self.run_program("--progress", *args, stdin=feeder.stdout)
+            run = self.run_program("--progress", *args, stdin=feeder.stdout, env=env)
             feeder.stdout.close()
             return run
-        run = self.run_program("--progress", *args, stdin=pipe.read_end)
+        run = self.run_program("--progress", *args, stdin=pipe.read_end, env=env)
         pipe.release_read_end()
         self.addCleanup(pipe.close)
         return run
@@ -218,35 +224,78 @@ class ProgressDialog(X11TestCase):
         time.sleep(0.2)
         self.assertEqual(terms, [])
 
-    def test_cancel_is_acted_on_while_a_flood_is_queued(self):
-        lines = []
-        for i in range(1000000):
-            lines.append(f"# file {i}\n" if i % 100 == 99 else f"{i % 100}\n")
-        flood = "".join(lines).encode()
+    def test_cancel_is_acted_on_during_a_flood(self):
+        # A producer that never stops, so that the key surely comes while lines are still pouring in.
+        block = "".join(f"# file {i}\n" if i % 100 == 99 else f"{i % 100}\n" for i in range(100000)).encode()
         pipe = InputPipe()
         run = self.start("--text", "x", pipe=pipe)
         written = [0]
 
         def write():
             try:
-                view = memoryview(flood)
-                while written[0] < len(flood):
-                    written[0] += os.write(pipe.write_end, view[written[0]:written[0] + 65536])
+                view = memoryview(block)
+                while True:
+                    written[0] += os.write(pipe.write_end, view[written[0] % len(block):])
             except (BrokenPipeError, OSError, TypeError):
                 pass
 
         writer = threading.Thread(target=write, daemon=True)
         writer.start()
         window = run.window()
+        before = written[0]
         self.server.focus(window)
         sent = time.monotonic()
         self.server.key("alt+c", pause=0)
         self.assertEnds(run, 1)
         latency = (time.monotonic() - sent) * 1000
+        self.assertGreater(written[0], before)  # the flood went on until the end
         print(f"# Cancel during a flood: the program had ended {latency:.0f} ms after the key "
-              f"({written[0] / len(flood):.0%} of the flood written by then)", flush=True)
+              f"({written[0] / 1e6:.0f} MB of lines taken by then)", flush=True)
         pipe.close()
         writer.join(timeout=5)
+
+    def test_memory_stays_bounded_whatever_the_producer_does(self):
+        cases = [
+            ("a producer far faster than the dialog", dict(script="yes 50")),
+            ("one line that never ends", dict(stdin=open("/dev/zero", "rb"))),
+            ("labels far faster than the dialog", dict(script="yes '# <b>file</b> of many'")),
+        ]
+        for name, source in cases:
+            with self.subTest(name):
+                if "stdin" in source:
+                    self.addCleanup(source["stdin"].close)
+                    run = self.run_program("--progress", "--text", "x", **source)
+                else:
+                    run = self.start("--text", "x", **source)
+                window = run.window()
+                first = resident_mb(run.process.pid)
+                time.sleep(1.5)  # long enough for an unbounded queue to take hundreds of megabytes
+                grown = resident_mb(run.process.pid) - first
+                self.server.close(window)
+                self.assertEnds(run, 1)
+                self.assertLess(grown, 50, f"{grown:.0f} MB more after 1.5 s")
+
+    def test_running_out_of_memory_ends_with_one_line_and_255(self):
+        # One allocation arena for every thread, and an address space limited to what the dialog has once it
+        # is up and a megabyte more: the reader's room for a long line is the first thing that cannot grow.
+        pipe = InputPipe()
+        run = self.start("--text", "x", pipe=pipe, env={"GLIBC_TUNABLES": "glibc.malloc.arena_max=1"})
+        run.window()
+        with open(f"/proc/{run.process.pid}/maps") as maps:
+            if "libasan" in maps.read():
+                run.process.kill()
+                run.finish()
+                self.skipTest("the address sanitizer reports running out of memory itself")
+        size_kib = next(int(line.split()[1]) for line in open(f"/proc/{run.process.pid}/status")
+                        if line.startswith("VmSize:"))
+        resource.prlimit(run.process.pid, resource.RLIMIT_AS, ((size_kib + 1024) * 1024, resource.RLIM_INFINITY))
+        try:
+            for _ in range(16):
+                pipe.write("7" * (1 << 20))
+            pipe.write("\n")
+        except BrokenPipeError:
+            pass  # the dialog has already given up
+        self.assertEnds(run, 255, err=b"QOR-dialogs: out of memory\n")
 
     def test_a_reader_thread_that_cannot_start(self):
         # A stack limit of a terabyte makes every new thread's stack allocation fail.

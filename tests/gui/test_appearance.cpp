@@ -188,6 +188,16 @@ TEST(Stylesheets, ThemeStylesheetReplacesTheColourText)
         EXPECT_EQ(css_colour(probe.styled, "color"), background);
         EXPECT_EQ(named_colour(probe.plain, "QOR-bg"), background);
     }
+    {
+        SCOPED_TRACE("Blue.css a folder: as if missing, the generated colours");
+        const ScratchDir base;
+        base.write("themes/_QOR.css", shared_stylesheet);
+        base.make_dir("themes/Blue.css");
+        const PrivateScreen screen;
+        apply_stylesheets(screen.screen(), ThemeSettings{.theme = "Blue", .background = background}, base.path());
+        Probe probe(screen.screen());
+        EXPECT_EQ(css_colour(probe.styled, "color"), background);
+    }
 }
 
 TEST(Stylesheets, FaultyStylesheetsAreDroppedWhole)

@@ -9,6 +9,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,62 @@ TEST(EntryDialog, ResultIsTheFieldTextOnAcceptanceOnly)
     EXPECT_EQ(entry_result(widgets, Gtk::RESPONSE_CANCEL), DialogResult{ExitStatus::Cancel});
     EXPECT_EQ(entry_result(widgets, Gtk::RESPONSE_DELETE_EVENT), DialogResult{ExitStatus::Cancel});
     EXPECT_EQ(entry_result(widgets, timeout_response), DialogResult{ExitStatus::Timeout});
+}
+
+TEST(EntryDialog, AnInitialTextLeftAloneComesBackByteForByte)
+{
+    const struct {
+        const char* name;
+        DialogOptions options;
+        const char* typed;  // null: the field is left as it was given
+        std::string answer;
+    } cases[] = {
+        {"not UTF-8, left alone", {.entry_text = "bad\xff\xfe"}, nullptr, "bad\xff\xfe"},
+        {"not UTF-8, hidden, left alone", {.entry_text = "caf\xe9", .hide_text = true}, nullptr, "caf\xe9"},
+        {"not UTF-8, edited", {.entry_text = "caf\xe9"}, "caf\xc3\xa9", "caf\xc3\xa9"},
+        {"not UTF-8, emptied", {.entry_text = "caf\xe9"}, "", ""},
+        {"UTF-8, edited", {.entry_text = "guest"}, "root", "root"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gtk::Dialog dialog;
+        const EntryWidgets widgets = build_entry_dialog(dialog, c.options);
+        if (c.typed != nullptr)
+            widgets.entry->set_text(c.typed);
+        EXPECT_EQ(entry_result(widgets, Gtk::RESPONSE_OK), (DialogResult{ExitStatus::Ok, c.answer}));
+    }
+}
+
+// The limit is the toolkit's: its entry keeps that many bytes of UTF-8 and silently drops the rest, so a
+// longer initial text is refused rather than answered shortened.
+TEST(EntryDialog, TheLongestInitialTextTheFieldHoldsWhole)
+{
+    // Ending in a character of three bytes, so that a limit counted in characters would show too.
+    const std::string longest = std::string(entry_text_limit - 3, 'a') + "\xe2\x9c\x93";
+    Gtk::Dialog dialog;
+    const EntryWidgets widgets = build_entry_dialog(dialog, DialogOptions{.entry_text = longest});
+    EXPECT_EQ(widgets.entry->get_text().raw(), longest);
+    EXPECT_EQ(entry_result(widgets, Gtk::RESPONSE_OK), (DialogResult{ExitStatus::Ok, longest}));
+    EXPECT_EQ(entry_text_fault(DialogOptions{.entry_text = longest}), std::nullopt);
+
+    Gtk::Entry field;
+    field.set_text(longest + "b");
+    EXPECT_EQ(field.get_text().bytes(), entry_text_limit);
+
+    const std::string refused = "--entry-text is longer than the 65534 bytes the field can hold";
+    const struct {
+        const char* name;
+        std::string text;
+    } too_long[] = {
+        {"one byte more", longest + "b"},
+        {"100,000 characters", std::string(100000, 'x')},
+        // Each stray byte is shown as a replacement character of three bytes.
+        {"short, but not UTF-8", std::string(entry_text_limit / 3 + 1, '\xff')},
+    };
+    for (const auto& c : too_long) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entry_text_fault(DialogOptions{.entry_text = c.text}), refused);
+    }
 }
 
 TEST(EntryDialog, EnterInTheFieldAcceptsTheRun)

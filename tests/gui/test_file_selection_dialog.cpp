@@ -349,6 +349,31 @@ TEST_F(FileSelectionResult, AcceptingWithNothingChosenDeclines)
     }
 }
 
+TEST_F(FileSelectionResult, ASaveNameLeftAloneKeepsItsBytes)
+{
+    const std::string existing = path("sub/caf\xe9.txt");  // Latin-1, not UTF-8
+    std::ofstream(existing) << "x";
+    const struct {
+        const char* name;
+        std::string filename;
+        const char* typed;  // null: the name field is left as it was given
+        std::string answer;
+    } cases[] = {
+        {"an existing file", existing, nullptr, existing},
+        {"a new name", path("sub/th\xe9 \xff.txt"), nullptr, path("sub/th\xe9 \xff.txt")},
+        {"edited", existing, "tea.txt", path("sub/tea.txt")},
+        {"edited into what the field showed, in UTF-8", existing, "caf\xc3\xa9.txt", path("sub/caf\xc3\xa9.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dialog = build_file_selection_dialog(DialogOptions{.save = true, .filename = c.filename});
+        ASSERT_TRUE(wait_until([&] { return dialog->get_current_folder() == path("sub"); }));
+        if (c.typed != nullptr)
+            dialog->set_current_name(c.typed);
+        EXPECT_EQ(file_selection_result(*dialog, "|", Gtk::RESPONSE_OK), (DialogResult{ExitStatus::Ok, c.answer}));
+    }
+}
+
 using RunFileSelectionDialog = FolderTree;
 
 TEST_F(RunFileSelectionDialog, AcceptedSelectionIsPrinted)

@@ -15,7 +15,11 @@
 #include <gtkmm/treeselection.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/treeviewcolumn.h>
+#include <pango/pangocairo.h>
+#include <pangomm/context.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -532,7 +536,9 @@ Geometry shown_geometry(BuiltList& list)
     return geometry;
 }
 
-// The widths and heights measured up front are the ones that measuring every row gives.
+// The widths and heights measured up front are the ones that measuring every row gives, whatever draws the
+// values: the primary font, a fallback font, or boxes showing the codes of characters that no font has. The
+// tests run this with DejaVu alone and again with a font for Chinese and Japanese.
 TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
 {
     // Widest by characters is not widest on screen; the widest row of each column sits deep in the list.
@@ -543,10 +549,31 @@ TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
     std::vector<Glib::ustring> mixed = latin;
     mixed[2 * 200] = "\xe6\xbc\xa2\xe5\xad\x97\xe3\x81\xa8\xe3\x81\x8b\xe3\x81\xaa";  // CJK, a fallback font
     mixed[2 * 250 + 1] = "caf\xc3\xa9 \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7";       // Latin and Arabic
+    // A value that may be taller than the others, too narrow to be measured for its width, deep in the list.
+    const auto narrow = [&](int column, const char* value) {
+        std::vector<Glib::ustring> values = latin;
+        values[2 * 333 + static_cast<std::size_t>(column)] = value;
+        return list_of({"Name", "Value"}, values);
+    };
+    // Only characters of the fallback font, whose lines are lower than the primary font's.
+    std::vector<Glib::ustring> cjk;
+    const char* const kanji[] = {"\u6f22", "\u5b57", "\u65e5", "\u672c", "\u8a9e", "\u5c71"};
+    for (int i = 0; i < 400; ++i)
+        cjk.insert(cjk.end(),
+                   {Glib::ustring(kanji[i % 6]) + kanji[i / 6 % 6], i % 2 ? "\u304b\u306a" : "\u30ab"});
+
+    // The font of a digit depends on the run it is in: with Chinese as the language of the text, a digit in a
+    // run of kana comes from the Japanese font, one in a run of Han characters from DejaVu, whose lines are
+    // taller.
+    std::vector<Glib::ustring> kana_digits;
+    for (int i = 0; i < 400; ++i)
+        kana_digits.insert(kana_digits.end(),
+                           {"\u304b\u306a" + std::to_string(i % 10), i == 333 ? "\u6f22" "1" : "\u30ab" "1"});
 
     const struct {
         const char* name;
         DialogOptions options;
+        const char* language = nullptr;  // of the text, as the locale of a user would make it
     } cases[] = {
         {"plain, headers", list_of({"A long header title", "B"}, latin)},
         {"plain, no headers",
@@ -556,6 +583,18 @@ TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
              return o;
          }()},
         {"mixed scripts", list_of({"Name", "Value"}, mixed)},
+        {"a character of the fallback font", narrow(1, "\u6f22")},
+        {"a script that no font has", narrow(1, "\u0915")},                   // Devanagari
+        {"marks stacked on a letter, one that no font has", narrow(0, "x\u0302\u0303\u1ab0")},
+        {"a control character", narrow(1, "a\x01")},
+        {"a tall value in a hidden column",
+         [&] {
+             DialogOptions o = narrow(0, "\u0915");
+             o.hide_columns = {1};
+             return o;
+         }()},
+        {"only the fallback font", list_of({"Name", "Value"}, cjk)},
+        {"digits drawn by the font of their run", list_of({"Name", "Value"}, kana_digits), "zh-cn"},
         {"check list", check_list_of({"Pick", "Item", "Note"},
                                      [&] {
                                          std::vector<Glib::ustring> v;
@@ -570,6 +609,10 @@ TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
         BuiltList measured(c.options);
         ASSERT_FALSE(measured.view().get_fixed_height_mode());
         BuiltList fixed(c.options);
+        if (c.language != nullptr) {
+            for (BuiltList* list : {&measured, &fixed})
+                list->view().get_pango_context()->set_language(Pango::Language(c.language));
+        }
         ASSERT_TRUE(fix_list_geometry(fixed.view(),
                                       ListValues{.values = &fixed.options.rows,
                                                  .columns = static_cast<int>(fixed.options.columns.size()),
@@ -592,6 +635,32 @@ TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
             EXPECT_EQ(got.row_heights.front(), tallest);
         }
     }
+}
+
+// The tests see the fonts of their own font configuration and no others: one that failed to load would
+// leave the fonts of the machine to decide what the test above finds.
+TEST(ListGeometry, SeesOnlyTheConfiguredFonts)
+{
+    const char* listed = std::getenv("QOR_TEST_FONT_FAMILIES");
+    ASSERT_NE(listed, nullptr) << "meson test names the file that lists the families of the tests' fonts";
+    std::ifstream file(listed);
+    ASSERT_TRUE(file) << listed;
+    std::set<std::string> configured;
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty())
+            configured.insert(line);
+
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+    std::set<std::string> seen;
+    for (int i = 0; i < count; ++i)
+        seen.insert(pango_font_family_get_name(families[i]));
+    g_free(families);
+    // Pango lists its generic names beside the real families.
+    for (const char* generic : {"Sans", "Serif", "Monospace", "System-ui"})
+        seen.erase(generic);
+    EXPECT_EQ(seen, configured);
 }
 
 TEST(ListDialog, ActivatingARowAcceptsTheDialog)

@@ -1,8 +1,11 @@
 #include "progress/progress_dialog.h"
 
 #include "support/stdin_pipe.h"
+#include "support/threads.h"
+#include "support/wait.h"
 #include "support/when_dialog_runs.h"
 
+#include <atkmm/object.h>
 #include <gdk/gdk.h>
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
@@ -14,13 +17,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
+#include <exception>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -36,12 +39,7 @@ using test::find_child;
 using test::find_children;
 using test::WhenDialogRuns;
 
-void run_loop_for(std::chrono::milliseconds span)
-{
-    const auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end)
-        Gtk::Main::iteration(false) || (std::this_thread::sleep_for(1ms), true);
-}
+using test::run_main_loop_for;
 
 TEST(ProgressDialog, BuildsLabelBarAndButtonsInOrder)
 {
@@ -204,6 +202,139 @@ TEST(ProgressDialog, InputLinesActOnBarAndLabel)
     }
 }
 
+// What a frame of the dialog shows, to a person and to a screen reader.
+struct Frame {
+    Seen seen{};
+    Glib::ustring bar_name{};  // the bar's accessible name
+    bool pulsing = false;
+    bool operator==(const Frame&) const = default;
+};
+
+void PrintTo(const Frame& frame, std::ostream* out)
+{
+    PrintTo(frame.seen, out);
+    *out << " named \"" << frame.bar_name << "\", pulsing " << frame.pulsing;
+}
+
+// A dialog fed through one of the two paths, counting the OK responses it gives.
+struct Fed {
+    explicit Fed(const DialogOptions& options) : handles(build_progress_dialog(dialog, options))
+    {
+        dialog.signal_response().connect([this](int response) { ok_responses += response == Gtk::RESPONSE_OK; });
+    }
+    ~Fed() { handles.pulse_timer.disconnect(); }
+
+    Frame frame() const
+    {
+        Frame frame;
+        frame.seen.fraction = handles.bar->get_fraction();
+        frame.seen.bar_text = handles.bar->get_text();
+        if (handles.label != nullptr) {
+            frame.seen.label_text = handles.label->get_text();
+            frame.seen.label_markup = handles.label->get_use_markup();
+        }
+        const bool cancel_off = handles.cancel_button == nullptr || !handles.cancel_button->get_sensitive();
+        frame.seen.finished =
+            handles.ok_button->get_sensitive() && handles.ok_button->has_default() && cancel_off;
+        frame.seen.ok_responses = ok_responses;
+        frame.bar_name = handles.bar->get_accessible()->get_name();
+        frame.pulsing = handles.pulse_timer.connected();
+        return frame;
+    }
+
+    Gtk::Dialog dialog;
+    ProgressHandles handles;
+    int ok_responses = 0;
+};
+
+// Cut points that split n lines into slices: everything at once, every pair and triple, and every single cut.
+std::vector<std::vector<std::size_t>> slicings(std::size_t n)
+{
+    std::vector<std::vector<std::size_t>> all{{n}};
+    for (const std::size_t size : {std::size_t{2}, std::size_t{3}}) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = size; at < n; at += size)
+            cuts.push_back(at);
+        cuts.push_back(n);
+        all.push_back(cuts);
+    }
+    for (std::size_t at = 1; at < n; ++at)
+        all.push_back({at, n});
+    return all;
+}
+
+// The widgets are touched once per slice, yet every frame between two slices shows what applying each
+// line on its own shows at that line, and the run ends the same way.
+TEST(ProgressDialog, SlicedLinesShowWhatLineByLineShows)
+{
+    const char* const end = nullptr;
+    const DialogOptions text{.text = "start"};
+    const struct {
+        const char* name;
+        DialogOptions options;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"finish in the middle of a slice", text, {"10", "# a", "100", "30", "# b", "20"}},
+        {"auto close in the middle of a slice", {.text = "start", .auto_close = true},
+         {"10", "# a", "100", "30", "# b", end}},
+        {"auto close at the end of input", {.text = "start", .auto_close = true}, {"30", "# z", "40", end}},
+        {"labels after finishing", text, {"100", "# after", "# <b>bold</b>", "20", end}},
+        {"finishing again and again", text, {"100", "40", "150", "# l", "0", "0100", end}},
+        {"pulsate with 100", {.text = "start", .pulsate = true}, {"50", "100", "# x", "20", end}},
+        {"markup and invalid markup", text, {"# <b>x</b>", "# a < b", "# <i>y</i>", "# plain", "# <b>"}},
+        {"no markup", {.text = "start", .no_markup = true}, {"# <b>x</b>", "30", "# y"}},
+        {"escapes and bytes that are not UTF-8", text, {"# a\\nb", "# caf\xe9", "# \\t"}},
+        {"ignored lines in between", text, {"50", " 60", "+70", "#", "5%", "  \r", "7"}},
+        {"without --text labels change nothing", {}, {"# x", "40", "# y", "100", "# z"}},
+        {"no cancel", {.text = "start", .no_cancel = true}, {"# a", "100", "# b"}},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::size_t>& cuts : slicings(c.lines.size())) {
+            std::string cut_text;
+            for (const std::size_t cut : cuts)
+                cut_text += " " + std::to_string(cut);
+            SCOPED_TRACE(std::string(c.name) + ", slices ending after lines" + cut_text);
+            Fed line_by_line(c.options);
+            Fed sliced(c.options);
+            std::size_t next = 0;
+            for (const std::size_t cut : cuts) {
+                bool input_ended = false;
+                for (; next < cut; ++next) {
+                    const char* line = c.lines[next];
+                    const std::string text_of_line = line == nullptr ? "" : line;
+                    line_by_line.handles.handle_progress_line(line == nullptr ? nullptr : &text_of_line);
+                    if (line == nullptr) {
+                        sliced.handles.end_of_input();
+                        input_ended = true;
+                    } else {
+                        sliced.handles.take_line(text_of_line);
+                    }
+                }
+                if (!input_ended)
+                    sliced.handles.end_slice();
+                EXPECT_EQ(sliced.frame(), line_by_line.frame()) << "after line " << cut;
+            }
+        }
+    }
+}
+
+TEST(ProgressDialog, AFailureToTakeTheInputEndsTheRunAndNothingCountsAfterIt)
+{
+    Fed fed(DialogOptions{.text = "start"});
+    int responses = 0;
+    fed.dialog.signal_response().connect([&](int) { ++responses; });
+    fed.handles.take_line("40");
+    fed.handles.input_failed(std::make_exception_ptr(std::bad_alloc()));
+    EXPECT_EQ(responses, 1);
+    EXPECT_TRUE(static_cast<bool>(fed.handles.failure));
+    const Frame before = fed.frame();
+    fed.handles.take_line("100");
+    fed.handles.end_of_input();
+    fed.handles.input_failed(std::make_exception_ptr(std::bad_alloc()));
+    EXPECT_EQ(fed.frame(), before);
+    EXPECT_EQ(responses, 1);
+}
+
 // Counts the frames that the dialog's frame clock runs; a stopped animation runs none.
 struct FrameCounter {
     explicit FrameCounter(Gtk::Widget& widget)
@@ -230,13 +361,13 @@ TEST(ProgressDialog, FinishingStopsThePulseAnimationForGood)
     dialog.show_all();
     dialog.present();
     FrameCounter counter(dialog);
-    run_loop_for(500ms);
+    run_main_loop_for(500ms);
     const int while_pulsing = counter.frames;
     handles.handle_progress_line(nullptr);
     EXPECT_FALSE(handles.pulse_timer.connected());
-    run_loop_for(500ms);  // the buttons' own state transitions play out
+    run_main_loop_for(500ms);  // the buttons' own state transitions play out
     counter.frames = 0;
-    run_loop_for(700ms);
+    run_main_loop_for(700ms);
     EXPECT_GT(while_pulsing, 5);
     EXPECT_EQ(counter.frames, 0);
     EXPECT_EQ(handles.bar->get_show_text(), false);  // still the pulse look, not a percentage
@@ -312,14 +443,8 @@ TEST(ProgressDialog, TimeoutEndsTheRunWhileInputIsOpen)
 int reader_threads()
 {
     int count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(dir)) {
-            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-            std::string name;
-            count += entry->d_name[0] != '.' && std::getline(comm, name) && name == "qor-stdin";
-        }
-        closedir(dir);
-    }
+    for (const std::string& tid : test::thread_ids())
+        count += test::thread_name(tid) == "qor-stdin";
     return count;
 }
 

@@ -78,7 +78,12 @@ TEST(ScaleDialog, RangeIncrementsDigitsAndValueClampedIntoRange)
         {"fraction", {.value = 2.7, .min_value = 0, .max_value = 10}, 0, 10, 1, 10, 2.7},
         {"above", {.value = 50, .min_value = 0, .max_value = 10}, 0, 10, 1, 10, 10},
         {"below", {.value = -4, .min_value = 1, .max_value = 10}, 1, 10, 1, 10, 1},
-        {"negative range", {.value = -2.7, .min_value = -10, .max_value = -1, .step = 0.5}, -10, -1, 0.5, 5, -2.7},
+        {"negative range", {.value = -2.7, .min_value = -10, .max_value = -1, .step = 2}, -10, -1, 2, 20, -2.7},
+        // The arrow keys move at least one shown unit; the page keys keep ten times --step.
+        {"step below one", {.max_value = 10, .step = 0.4}, 0, 10, 1, 4, 0},
+        {"step of one half", {.step = 0.5}, 0, 100, 1, 5, 0},
+        {"negative step below one", {.step = -0.4}, 0, 100, -1, -4, 0},
+        {"step of one and a half", {.step = 1.5}, 0, 100, 1.5, 15, 0},
         {"one point", {.value = 9, .min_value = 3, .max_value = 3}, 3, 3, 1, 10, 3},
         {"beyond int", {.value = 1e12, .min_value = 0, .max_value = 1e12, .step = 1e9}, 0, 1e12, 1e9, 1e10, 1e12},
         {"huge step", {.step = 1e308}, 0, 100, 1e308, 1.7976931348623157e308, 0},

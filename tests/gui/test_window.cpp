@@ -32,17 +32,17 @@ TEST(SetupWindow, TitleAndSizeRules)
         const char* title;
         int width, height;
     } cases[] = {
-        {DialogOptions{}, "Default", -1, -1},
-        {DialogOptions{.title = ""}, "Default", -1, -1},
+        {DialogOptions{}, "Select a value", -1, -1},
+        {DialogOptions{.title = ""}, "Select a value", -1, -1},
         {DialogOptions{.title = "a\\nb"}, "a\\nb", -1, -1},
-        {DialogOptions{.width = 300}, "Default", 300, -1},
-        {DialogOptions{.height = 200}, "Default", -1, 200},
-        {DialogOptions{.width = 0, .height = -5}, "Default", -1, -1},
+        {DialogOptions{.width = 300}, "Select a value", 300, -1},
+        {DialogOptions{.height = 200}, "Select a value", -1, 200},
+        {DialogOptions{.width = 0, .height = -5}, "Select a value", -1, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         Gtk::Dialog dialog;
-        setup_window(dialog, c.options, "Default");
+        setup_window(dialog, c.options, DefaultTitle::SelectValue);
         EXPECT_EQ(dialog.get_title(), c.title);
         int width = 0, height = 0;
         dialog.get_default_size(width, height);

@@ -32,9 +32,9 @@ TEST(JoinWithSeparator, PutsTheSeparatorOnlyBetweenValues)
 
 TEST(ButtonLabel, FallsBackOnlyWhenEmpty)
 {
-    EXPECT_EQ(button_label("", "_OK"), "_OK");
-    EXPECT_EQ(button_label("Continue", "_OK"), "Continue");
-    EXPECT_EQ(button_label(" ", "_OK"), " ");
+    EXPECT_EQ(button_label("", DefaultButton::Ok), "_OK");
+    EXPECT_EQ(button_label("Continue", DefaultButton::Ok), "Continue");
+    EXPECT_EQ(button_label(" ", DefaultButton::Ok), " ");
 }
 
 }  // namespace

@@ -10,24 +10,24 @@ TEST(MessagePlan, EachKindHasItsTypeTitleAndButtons)
     const struct {
         DialogKind kind;
         Gtk::MessageType type;
-        const char* title;
+        DefaultTitle title;
         std::vector<MessageButton> buttons;
         int default_response;
     } cases[] = {
-        {DialogKind::Info, Gtk::MESSAGE_INFO, "Information", {{"_OK", Gtk::RESPONSE_OK}}, Gtk::RESPONSE_OK},
-        {DialogKind::Warning, Gtk::MESSAGE_WARNING, "Warning", {{"_OK", Gtk::RESPONSE_OK}}, Gtk::RESPONSE_OK},
-        {DialogKind::Error, Gtk::MESSAGE_ERROR, "Error", {{"_OK", Gtk::RESPONSE_OK}}, Gtk::RESPONSE_OK},
+        {DialogKind::Info, Gtk::MESSAGE_INFO, DefaultTitle::Information, {{"_OK", Gtk::RESPONSE_OK}}, Gtk::RESPONSE_OK},
+        {DialogKind::Warning, Gtk::MESSAGE_WARNING, DefaultTitle::Warning, {{"_OK", Gtk::RESPONSE_OK}}, Gtk::RESPONSE_OK},
+        {DialogKind::Error, Gtk::MESSAGE_ERROR, DefaultTitle::Error, {{"_OK", Gtk::RESPONSE_OK}}, Gtk::RESPONSE_OK},
         {DialogKind::Question,
          Gtk::MESSAGE_QUESTION,
-         "Question",
+         DefaultTitle::Question,
          {{"_No", Gtk::RESPONSE_NO}, {"_Yes", Gtk::RESPONSE_YES}},
          Gtk::RESPONSE_YES},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
+        SCOPED_TRACE(english_text(c.title));
         const MessagePlan plan = plan_message_dialog(DialogOptions{.kind = c.kind});
         EXPECT_EQ(plan.type, c.type);
-        EXPECT_STREQ(plan.default_title, c.title);
+        EXPECT_EQ(plan.default_title, c.title);
         EXPECT_EQ(plan.buttons, c.buttons);
         EXPECT_EQ(plan.default_response, c.default_response);
         EXPECT_EQ(plan.text, "");

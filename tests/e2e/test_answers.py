@@ -1,0 +1,381 @@
+#!/usr/bin/python3
+"""Answers exactly as the dialog shows them: Enter in lists, the arrow keys of a slider, names and texts that
+are not UTF-8, the chooser's place on the screen, and a parent application whose files are not all regular."""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+import zlib
+
+from Xlib import X, Xatom, display
+
+from xsession import PROGRAM, X11TestCase, main
+
+ANSWERS_FIXTURE = os.environ.get("QOR_DIALOGS_FIXTURE", "")
+ANSWERS_FIXTURE_BASE = os.environ.get("QOR_ANSWERS_FIXTURE_BASE", "")
+
+# The file chooser loads its folder and fills its name field in the background.
+SETTLE = 0.5
+
+
+class AccountTestCase(X11TestCase):
+    """Runs in a temporary account, so that what the file chooser remembers (its window size above all, which
+    would decide where it opens) starts from nothing and stays out of the real account."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.account = tempfile.mkdtemp(prefix="qor-e2e-answers-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.account, ignore_errors=True)
+        super().tearDownClass()
+
+    def account_env(self):
+        return {
+            "GSETTINGS_BACKEND": "memory",
+            "XDG_DATA_HOME": os.path.join(self.account, "data"),
+            "XDG_CONFIG_HOME": os.path.join(self.account, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.account, "cache"),
+        }
+
+    def run_program(self, *args, **kwargs):
+        env = self.account_env()
+        env.update(kwargs.pop("env", None) or {})
+        return super().run_program(*args, env=env, **kwargs)
+
+    def start(self, *args, settle=0.0):
+        """A run whose window is mapped and focused."""
+        run = self.run_program(*args)
+        window = run.window()
+        self.server.focus(window)
+        time.sleep(settle)
+        return run, window
+
+    def press(self, *keys):
+        for key in keys:
+            self.server.key(key, pause=0.1)
+
+
+class ListEnter(AccountTestCase):
+    """Enter ends every list as OK does, with the rows and ticks as they are shown."""
+
+    LETTERS = ["--list", "--multiple", "--column", "Letter", "a", "b", "c", "d", "e"]
+    CHECK = ["--list", "--checklist", "--column=P", "--column=I", "--print-column=2",
+             "TRUE", "a", "FALSE", "b", "FALSE", "c"]
+    RADIO = ["--list", "--radiolist", "--column=P", "--column=I", "TRUE", "a", "FALSE", "b", "FALSE", "c"]
+
+    def test_enter_answers_what_is_shown(self):
+        # Focus puts the cursor on the first row without selecting it; Down then Home selects it, and the
+        # selection extends from there.
+        every_row = ["Down", "Home", "shift+End"]
+        cases = [
+            ("several rows: OK, for comparison", self.LETTERS, every_row + ["alt+o"], b"a|b|c|d|e\n"),
+            ("several rows: every row selected", self.LETTERS, every_row + ["Return"], b"a|b|c|d|e\n"),
+            ("several rows: the keypad's Enter", self.LETTERS, every_row + ["KP_Enter"], b"a|b|c|d|e\n"),
+            # The cursor ends on c, selected last: Enter must not narrow the selection to it.
+            ("several rows: picked with Control", self.LETTERS,
+             ["Down", "Home", "ctrl+Down", "ctrl+Down", "ctrl+space", "Return"], b"a|c\n"),
+            ("several rows: nothing selected", self.LETTERS, ["Return"], b"\n"),
+            ("several rows: typing finds a row", self.LETTERS, ["d", "Return"], b"d\n"),
+            ("check list: Enter on an unticked row ticks nothing", self.CHECK, ["Down", "Return"], b"a\n"),
+            ("check list: Enter on a ticked row unticks nothing", self.CHECK, ["Return"], b"a\n"),
+            ("check list: space still ticks", self.CHECK, ["Down", "space", "KP_Enter"], b"a|b\n"),
+            ("radio list: Enter leaves the radio where it is", self.RADIO, ["Down", "Return"], b"a\n"),
+            ("radio list: space still moves it", self.RADIO, ["End", "space", "Return"], b"c\n"),
+            ("one row: Enter takes the row under the cursor", ["--list", "--column", "L", "a", "b", "c"],
+             ["Down", "Return"], b"b\n"),
+        ]
+        for name, args, keys, out in cases:
+            with self.subTest(name):
+                run, _ = self.start(*args)
+                self.press(*keys)
+                self.assertEnds(run, 0, out)
+
+
+class ScaleArrows(AccountTestCase):
+    def test_arrow_keys_move_at_least_one_shown_unit(self):
+        small = ["--max-value", "10", "--step", "0.4"]
+        cases = [
+            (small, ["Right"], b"1\n"),
+            (small, ["Right", "Right", "Right"], b"3\n"),
+            (small, ["Right", "Right", "Left"], b"1\n"),
+            (small + ["--value", "2.7"], ["Right"], b"4\n"),     # shown as 3, then 4
+            (["--value", "5", "--step", "0.1"], ["Left"], b"4\n"),
+            # The page keys keep ten steps of --step.
+            (small, ["Page_Down"], b"4\n"),
+            (small, ["Page_Down", "Right"], b"5\n"),
+        ]
+        for args, keys, out in cases:
+            with self.subTest(args=args, keys=keys):
+                run, _ = self.start("--scale", *args)
+                self.press(*keys)
+                self.press("Return")
+                self.assertEnds(run, 0, out)
+
+
+class CentredChooser(AccountTestCase):
+    def test_the_chooser_is_centred_at_the_size_it_shows(self):
+        root = self.server.root.get_geometry()
+        cases = [
+            ([], (800, 500)),
+            (["--width", "640", "--height", "400"], (640, 400)),
+            (["--width", "300", "--height", "200"], None),   # below the chooser's least size, which it keeps
+        ]
+        for args, size in cases:
+            with self.subTest(args=args):
+                run, window = self.start("--file-selection", *args)
+                # The window may still be moved or resized just after it maps; look until it settles.
+                deadline = time.monotonic() + 5
+                while True:
+                    x, y, width, height = self.server.geometry(window)
+                    centred = (x, y) == ((root.width - width) // 2, (root.height - height) // 2)
+                    if (centred and size in (None, (width, height))) or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.05)
+                if size is not None:
+                    self.assertEqual((width, height), size)
+                self.assertEqual((x, y), ((root.width - width) // 2, (root.height - height) // 2))
+                self.server.close(window)
+                self.assertEnds(run, 1)
+
+
+class Program:
+    """A program started some other way than Run, as XServer.wait_window wants a process."""
+
+    def __init__(self, server, argv, env):
+        environment = dict(os.environ)
+        environment.update({"DISPLAY": server.name, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
+        environment.pop("WAYLAND_DISPLAY", None)
+        environment.update(env)
+        self.server = server
+        self.process = subprocess.Popen(argv, env=environment, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.pid = self.process.pid
+
+    def poll(self):
+        return self.process.poll()
+
+    def stop(self):
+        """For a run that a failing check left behind."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+
+class KeptBytes(AccountTestCase):
+    """Names and texts that are not UTF-8 are shown with replacement characters; left alone, they come back
+    exactly as the script gave them."""
+
+    def setUp(self):
+        self.folder = os.path.join(self.temporary_directory(), "caf\u00e9").encode()  # a UTF-8 folder name
+        os.mkdir(self.folder)
+        self.existing = os.path.join(self.folder, b"caf\xe9.txt")  # Latin-1
+        with open(self.existing, "wb") as file:
+            file.write(b"x")
+
+    def test_save_name_left_alone_or_edited(self):
+        fresh = os.path.join(self.folder, b"th\xe9 \xff.txt")
+        cases = [
+            ("an existing file", self.existing, [], self.existing),
+            ("a new name", fresh, [], fresh),
+            ("edited", self.existing, ["ctrl+a", "tea.txt"], os.path.join(self.folder, b"tea.txt")),
+        ]
+        for name, filename, typed, out in cases:
+            with self.subTest(name):
+                run, _ = self.start("--file-selection", "--save", "--filename", filename, settle=SETTLE)
+                for keys in typed:
+                    if "+" in keys:
+                        self.server.key(keys)
+                    else:
+                        self.server.type_text(keys)
+                time.sleep(SETTLE)
+                self.server.key("Return")
+                self.assertEnds(run, 0, out + b"\n")
+        self.assertEqual(sorted(os.listdir(self.folder)), [b"caf\xe9.txt"])  # choosing a name creates no file
+
+    def test_replacing_a_name_left_alone_is_asked_first(self):
+        args = ["--file-selection", "--save", "--confirm-overwrite", "--filename", self.existing]
+        with self.subTest("replace"):
+            run, _ = self.start(*args, settle=SETTLE)
+            self.server.key("Return")
+            question = run.window(count=2)
+            self.server.focus(question)
+            self.server.key("alt+r")
+            self.assertEnds(run, 0, self.existing + b"\n")
+        with self.subTest("declined, then cancelled"):
+            run, window = self.start(*args, settle=SETTLE)
+            self.server.key("Return")
+            question = run.window(count=2)
+            self.server.focus(question)
+            self.server.key("Escape")
+            time.sleep(SETTLE)
+            self.assertIsNone(run.process.poll())
+            self.server.focus(window)
+            self.server.key("Escape")
+            self.assertEnds(run, 1)
+        with self.subTest("the timeout while it is asked"):
+            run = self.run_program(*args, "--timeout", "4")
+            self.server.focus(run.window())
+            time.sleep(SETTLE)
+            self.server.key("Return")
+            deadline = time.monotonic() + 10
+            while (len(self.server.windows_of(run.process.pid)) < 2 and run.process.poll() is None
+                   and time.monotonic() < deadline):
+                time.sleep(0.02)
+            asked = run.process.poll() is None
+            self.assertEnds(run, 5)
+            if not asked:
+                self.skipTest("the timeout ran out before the question came up")
+        with open(self.existing, "rb") as file:
+            self.assertEqual(file.read(), b"x")
+
+    def test_entry_text_from_a_file_name(self):
+        os.rename(self.existing, os.path.join(self.folder, b"bad\xff\xfe"))
+        # A script offers the name of the one file in the folder for editing.
+        script = 'for f in "$1"/*; do exec "$0" --entry --entry-text "${f##*/}"; done'
+        cases = [
+            ("left alone", [], b"bad\xff\xfe\n"),
+            ("typed over", ["good"], b"good\n"),  # the focused field's text is selected: typing replaces it
+        ]
+        for name, typed, out in cases:
+            with self.subTest(name):
+                program = Program(self.server, ["sh", "-c", script, PROGRAM, self.folder], self.account_env())
+                self.addCleanup(program.stop)
+                window = self.server.wait_window(program)
+                self.server.focus(window)
+                for text in typed:
+                    self.server.type_text(text)
+                self.server.key("Return")
+                out_got, err_got = program.process.communicate(timeout=10)
+                self.assertEqual((program.process.returncode, out_got, err_got), (0, out, b""))
+
+    def test_entry_text_longer_than_the_field_holds(self):
+        watcher = display.Display(self.server.name)
+        self.addCleanup(watcher.close)
+        watcher.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        watcher.sync()
+        run = self.run_program("--entry", "--entry-text", "x" * 100000)
+        self.assertEnds(run, 255, b"", b"QOR-dialogs: --entry-text is longer than the 65534 bytes the field can hold\n")
+        watcher.sync()
+        mapped = []
+        while watcher.pending_events():
+            if watcher.next_event().type == X.MapNotify:
+                mapped.append(True)
+        self.assertEqual(mapped, [])
+
+        longest = "\u2713" * (65534 // 3) + "x" * (65534 % 3)
+        run, _ = self.start("--entry", "--entry-text", longest)
+        self.server.key("Return")
+        self.assertEnds(run, 0, longest.encode() + b"\n")
+
+
+def png(width, height, rgba):
+    """A PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    row = b"\x00" + bytes(rgba) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+@unittest.skipUnless(ANSWERS_FIXTURE and ANSWERS_FIXTURE_BASE, "run through meson test")
+class ParentFilesThatAreNotRegular(X11TestCase):
+    """A stylesheet or logo that is a FIFO or a device counts as missing: the dialog still opens at once, looks
+    as it would without that file, and says nothing."""
+
+    SAMPLE = (3, 3)  # the dialog's own background, away from its text and buttons
+    COLOURS = "[General]\nTheme={theme}\n[GUI]\n[Theme Colors]\nBackground=10;120;200\n"
+    SHARED = ".background { background-color: @QOR-bg; }\n"
+
+    def setUp(self):
+        self.addCleanup(shutil.rmtree, ANSWERS_FIXTURE_BASE, True)
+        self.settings_dir = self.temporary_directory()
+
+    def fresh_installation(self):
+        shutil.rmtree(ANSWERS_FIXTURE_BASE, ignore_errors=True)
+        os.makedirs(os.path.join(ANSWERS_FIXTURE_BASE, "themes"))
+        os.makedirs(os.path.join(ANSWERS_FIXTURE_BASE, "images"))
+
+    def place(self, relative, content):
+        """A regular file of that content, or "fifo", or "zero" for a link to /dev/zero."""
+        path = os.path.join(ANSWERS_FIXTURE_BASE, relative)
+        if content == "fifo":
+            os.mkfifo(path)
+        elif content == "zero":
+            os.symlink("/dev/zero", path)
+        else:
+            with open(path, "wb") as out:
+                out.write(content.encode() if isinstance(content, str) else content)
+
+    def show(self, theme):
+        """Runs the fixture build, closes its window; returns the sample pixel and the window's icon sizes."""
+        with open(os.path.join(self.settings_dir, "options"), "w") as out:
+            out.write(self.COLOURS.format(theme=theme))
+        program = Program(self.server, [ANSWERS_FIXTURE, "--info", "--text", "Looks like home"],
+                          {"QOR_SETTINGS": self.settings_dir, "QOR_FIXTURE_BASE": ANSWERS_FIXTURE_BASE})
+        self.addCleanup(program.stop)
+        window = self.server.wait_window(program)
+        pixel = self.settled_pixel(window)
+        icons = self.icon_sizes(window)
+        self.server.close(window)
+        out, err = program.process.communicate(timeout=10)
+        self.assertEqual((program.process.returncode, out, err), (1, b"", b""))
+        return pixel, icons
+
+    def settled_pixel(self, window, timeout=5.0):
+        """The sample pixel once two whole captures in a row agree, so that the first paint is complete."""
+        deadline = time.monotonic() + timeout
+        previous = None
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            geometry = window.get_geometry()
+            current = bytes(window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF).data)
+            if current == previous:
+                x, y = self.SAMPLE
+                b, g, r = current[(y * geometry.width + x) * 4:(y * geometry.width + x) * 4 + 3]
+                return (r, g, b)
+            previous = current
+        raise AssertionError("the window kept changing")
+
+    def icon_sizes(self, window):
+        prop = window.get_full_property(self.server.x.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL)
+        values = list(prop.value) if prop is not None else []
+        sizes = []
+        while len(values) >= 2:
+            sizes.append((values[0], values[1]))
+            values = values[2 + values[0] * values[1]:]
+        return sizes
+
+    def test_stylesheets_and_logos_that_are_not_regular_files(self):
+        self.fresh_installation()
+        plain, _ = self.show("Default")
+        coloured = (10, 120, 200)
+        self.assertNotEqual(plain, coloured)
+        cases = [
+            ("theme stylesheet a FIFO: the generated colours", "Blue",
+             [("themes/Blue.css", "fifo"), ("themes/_QOR.css", self.SHARED)], coloured, []),
+            ("theme stylesheet a link to /dev/zero: the generated colours", "Blue",
+             [("themes/Blue.css", "zero"), ("themes/_QOR.css", self.SHARED)], coloured, []),
+            ("shared stylesheet a FIFO: as if missing", "Default", [("themes/_QOR.css", "fifo")], plain, []),
+            ("a raster logo a FIFO: the others still", "Default",
+             [("images/QOR-logo-16.png", "fifo"), ("images/QOR-logo-48.png", png(48, 48, (0, 250, 0, 255)))],
+             plain, [(48, 48)]),
+            ("the scalable logo a link to /dev/zero: no icon", "Default", [("images/QOR-logo.svg", "zero")], plain,
+             []),
+        ]
+        for name, theme, files, pixel, icons in cases:
+            with self.subTest(name):
+                self.fresh_installation()
+                for relative, content in files:
+                    self.place(relative, content)
+                self.assertEqual(self.show(theme), (pixel, icons))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,174 @@
+#include "dialogs/builtin_texts.h"
+
+#include "cli/report.h"
+#include "support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <locale.h>
+
+namespace qor {
+namespace {
+
+// Gettext's choice of language, as a user's LANGUAGE makes it, for the length of a scope. C.UTF-8 needs no
+// generated locale, and gettext honours LANGUAGE under it; setting the locale also drops what gettext has
+// looked up under the language before.
+class InLanguage {
+public:
+    explicit InLanguage(const std::string& language)
+        : saved_locale_(setlocale(LC_ALL, nullptr)), language_("LANGUAGE", language)
+    {
+        setlocale(LC_ALL, "C.UTF-8");
+    }
+    ~InLanguage() { setlocale(LC_ALL, saved_locale_.c_str()); }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+
+private:
+    std::string saved_locale_{};
+    test::ScopedEnv language_;
+};
+
+struct CatalogueEntry {
+    std::string translation{};
+    bool fuzzy = false;
+};
+
+std::string unquote(const std::string& line)
+{
+    const std::size_t first = line.find('"');
+    const std::size_t last = line.rfind('"');
+    std::string text;
+    for (std::size_t i = first + 1; i < last; ++i) {
+        if (line[i] == '\\' && i + 1 < last) {
+            const char escaped = line[++i];
+            text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+        } else {
+            text += line[i];
+        }
+    }
+    return text;
+}
+
+// The entries of a .po or .pot file by msgid, read as msgfmt reads them: a fuzzy entry is not a translation.
+std::map<std::string, CatalogueEntry> read_catalogue(const std::string& path)
+{
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    std::map<std::string, CatalogueEntry> entries;
+    std::string msgid, msgstr, line;
+    std::string* field = nullptr;
+    bool fuzzy = false;
+    const auto finish = [&] {
+        if (field != nullptr && !msgid.empty())
+            entries[msgid] = CatalogueEntry{msgstr, fuzzy};
+        msgid.clear();
+        msgstr.clear();
+        field = nullptr;
+        fuzzy = false;
+    };
+    while (std::getline(in, line)) {
+        if (line.empty()) {
+            finish();
+        } else if (line.rfind("#,", 0) == 0) {
+            fuzzy = fuzzy || line.find("fuzzy") != std::string::npos;
+        } else if (line.rfind("msgid ", 0) == 0) {
+            field = &msgid;
+            *field = unquote(line);
+        } else if (line.rfind("msgstr ", 0) == 0) {
+            field = &msgstr;
+            *field = unquote(line);
+        } else if (line[0] == '"' && field != nullptr) {
+            *field += unquote(line);
+        }
+    }
+    finish();
+    return entries;
+}
+
+std::vector<std::string> catalogue_languages()
+{
+    std::ifstream in(QOR_SOURCE_PO_DIR "/LINGUAS");
+    std::vector<std::string> languages;
+    std::string word;
+    while (in >> word) {
+        if (word[0] == '#')
+            std::getline(in, word);
+        else
+            languages.push_back(word);
+    }
+    return languages;
+}
+
+// A new dialog kind names its title in the table, and this makes sure the catalogue followed: the template
+// and every language hold it, and the catalogue the build made gives the program that language's words.
+TEST(Catalogue, EveryDefaultTitleIsTranslatedInEveryLanguage)
+{
+    const std::vector<std::string> languages = catalogue_languages();
+    for (const char* promised : {"de", "es", "fr", "it", "ja", "pl", "pt_BR", "ru", "zh_CN"})
+        EXPECT_NE(std::find(languages.begin(), languages.end(), promised), languages.end()) << promised;
+    const auto template_entries = read_catalogue(std::string(QOR_SOURCE_PO_DIR "/") + text_domain + ".pot");
+    bind_text_domain(QOR_BUILD_LOCALE_DIR);
+    for (const DefaultTitle title : every_default_title()) {
+        const std::string english = english_text(title);
+        SCOPED_TRACE(english);
+        EXPECT_TRUE(template_entries.count(english)) << "not in the template: regenerate it";
+        for (const std::string& language : languages) {
+            SCOPED_TRACE(language);
+            const auto entries = read_catalogue(QOR_SOURCE_PO_DIR "/" + language + ".po");
+            const auto found = entries.find(english);
+            ASSERT_NE(found, entries.end());
+            EXPECT_FALSE(found->second.fuzzy);
+            EXPECT_NE(found->second.translation, "");
+            const InLanguage in_language(language);
+            EXPECT_STREQ(shown_text(title), found->second.translation.c_str());
+        }
+    }
+}
+
+TEST(Catalogue, EnglishWithoutALanguage)
+{
+    const InLanguage none("");
+    bind_text_domain(QOR_BUILD_LOCALE_DIR);
+    for (const DefaultTitle title : every_default_title())
+        EXPECT_STREQ(shown_text(title), english_text(title));
+    for (const DefaultButton button : every_default_button())
+        EXPECT_STREQ(shown_text(button), english_text(button));
+}
+
+// The labels are looked up under GTK's own keys: a key GTK lacks would leave one button English in a
+// translated dialog. French and Chinese translate all six, and keep an access key in each.
+TEST(DefaultButtons, AreGtksOwnTranslationsWithTheirMnemonics)
+{
+    for (const char* language : {"fr", "zh_CN"}) {
+        SCOPED_TRACE(language);
+        const InLanguage in_language(language);
+        for (const DefaultButton button : every_default_button()) {
+            SCOPED_TRACE(english_text(button));
+            const std::string shown = shown_text(button);
+            EXPECT_NE(shown, english_text(button));
+            EXPECT_NE(shown.find('_'), std::string::npos);
+        }
+    }
+}
+
+// Failure messages end with the system's description of the error, which the C library translates.
+TEST(ErrorText, StaysEnglishInAnotherLanguage)
+{
+    const InLanguage german("de");
+    ASSERT_STRNE(std::strerror(EBADF), "Bad file descriptor") << "the C library's German catalogue is missing";
+    EXPECT_EQ(error_text(EBADF), "Bad file descriptor");
+    EXPECT_EQ(error_text(ENOSPC), "No space left on device");
+}
+
+}  // namespace
+}  // namespace qor

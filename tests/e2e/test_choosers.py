@@ -2,43 +2,15 @@
 """File selection, entry and scale dialogs, driven from the keyboard as a person drives them."""
 
 import os
-import shutil
-import tempfile
 import time
 
-from xsession import X11TestCase, main
+from xsession import AccountTestCase, main
 
 # The file chooser loads its folder and fills its location field in the background.
 SETTLE = 0.5
 
 
-class AccountTestCase(X11TestCase):
-    """Runs the program in a temporary account, so that what the file chooser remembers (recent files,
-    its window size) stays out of the real one."""
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.account = tempfile.mkdtemp(prefix="qor-e2e-account-")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.account, ignore_errors=True)
-        super().tearDownClass()
-
-    def account_env(self):
-        return {
-            "GSETTINGS_BACKEND": "memory",
-            "XDG_DATA_HOME": os.path.join(self.account, "data"),
-            "XDG_CONFIG_HOME": os.path.join(self.account, "config"),
-            "XDG_CACHE_HOME": os.path.join(self.account, "cache"),
-        }
-
-    def run_command(self, argv, **kwargs):
-        env = self.account_env()
-        env.update(kwargs.pop("env", None) or {})
-        return super().run_command(argv, env=env, **kwargs)
-
+class ChooserTestCase(AccountTestCase):
     def start(self, *args, **kwargs):
         """A run whose window is mapped, focused and given time to settle."""
         run = self.run_program(*args, **kwargs)
@@ -60,7 +32,7 @@ def make_files(root, *names):
             file.write(b"x")
 
 
-class FileSelection(AccountTestCase):
+class FileSelection(ChooserTestCase):
     def setUp(self):
         self.root = self.temporary_directory()
 
@@ -168,7 +140,7 @@ class FileSelection(AccountTestCase):
         self.assertEnds(run, 0, folder.encode() + b"\n")
 
 
-class Entry(AccountTestCase):
+class Entry(ChooserTestCase):
     def test_typed_text_accepted_with_enter(self):
         cases = [
             (["--text", "Name:"], "Ada Lovelace", b"Ada Lovelace\n"),
@@ -206,7 +178,7 @@ class Entry(AccountTestCase):
                 self.assertEqual(run.finish(), (255, b"", message))
 
 
-class Scale(AccountTestCase):
+class Scale(ChooserTestCase):
     def test_value_accepted_with_enter(self):
         cases = [
             (["--value", "5"], ["Right", "Right", "Page_Down", "Left"], b"16\n"),
@@ -246,7 +218,7 @@ class Scale(AccountTestCase):
                 self.assertEqual(self.server.windows_of(run.process.pid), [])
 
 
-class Declining(AccountTestCase):
+class Declining(ChooserTestCase):
     """Every way of not accepting ends the file chooser, the entry and the scale with nothing printed."""
 
     def setUp(self):

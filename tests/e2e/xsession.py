@@ -7,6 +7,7 @@ The server, the input and the environment of a run come from session.py.
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -91,6 +92,34 @@ class X11TestCase(unittest.TestCase):
         directory = tempfile.TemporaryDirectory(prefix="qor-e2e-")
         self.addCleanup(directory.cleanup)
         return directory.name
+
+
+class AccountTestCase(X11TestCase):
+    """Runs in a temporary account, so that what the file chooser remembers (recent files, its window size,
+    which decides where it opens) starts from nothing in each class and stays out of the real account."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.account = tempfile.mkdtemp(prefix="qor-e2e-account-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.account, ignore_errors=True)
+        super().tearDownClass()
+
+    def account_env(self):
+        return {
+            "GSETTINGS_BACKEND": "memory",
+            "XDG_DATA_HOME": os.path.join(self.account, "data"),
+            "XDG_CONFIG_HOME": os.path.join(self.account, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.account, "cache"),
+        }
+
+    def run_command(self, argv, **kwargs):
+        env = self.account_env()
+        env.update(kwargs.pop("env", None) or {})
+        return super().run_command(argv, env=env, **kwargs)
 
 
 class TapResult(unittest.TestResult):

@@ -5,14 +5,13 @@ as the window icon, and GTK's theme set with a single parse that leaves the same
 import os
 import shutil
 import struct
-import subprocess
 import time
 import unittest
 import zlib
 
 from Xlib import X, Xatom
 
-from xsession import Run, X11TestCase, main
+from xsession import X11TestCase, main
 
 FIXTURE_PROGRAM = os.environ.get("QOR_DIALOGS_FIXTURE", "")
 FIXTURE_BASE = os.environ.get("QOR_FIXTURE_BASE", "")
@@ -34,21 +33,6 @@ def differing_pixels(first, second):
         return max(first[0] * first[1], second[0] * second[1])
     a, b = first[2], second[2]
     return sum(1 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3])
-
-
-class ProgramRun(Run):
-    """A run of another executable than the one under test, in the same conditions."""
-
-    def __init__(self, server, argv, env=None, unset=()):
-        environment = dict(os.environ)
-        environment.update({"DISPLAY": server.name, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
-        for name in ("WAYLAND_DISPLAY", *unset):
-            environment.pop(name, None)
-        environment.update(env or {})
-        self.server = server
-        self.started = time.monotonic()
-        self.process = subprocess.Popen(argv, env=environment, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
 class Screen:
@@ -120,8 +104,8 @@ class ParentApplicationLook(X11TestCase):
 
     def show(self, *args):
         """Runs the fixture build and closes its window; returns the window's capture and its icons."""
-        run = ProgramRun(self.server, [FIXTURE_PROGRAM, "--info", "--text", "Looks like home", *args],
-                         env={"QOR_SETTINGS": self.settings_dir}, unset=("GTK_THEME",))
+        run = self.run_command([FIXTURE_PROGRAM, "--info", "--text", "Looks like home", *args],
+                               env={"QOR_SETTINGS": self.settings_dir}, unset=("GTK_THEME",))
         window = run.window()
         capture = self.screen.settled_capture(window)
         icons = self.screen.icons(window)
@@ -168,8 +152,8 @@ class ThemeParsedOnce(X11TestCase):
     """Setting the theme with one parse must leave what setting it the plain way leaves, pixel for pixel."""
 
     def probe(self, how, theme=None):
-        run = ProgramRun(self.server, [THEME_PROBE, how], env={} if theme is None else {"GTK_THEME": theme},
-                         unset=("GTK_THEME",))
+        run = self.run_command([THEME_PROBE, how], env={} if theme is None else {"GTK_THEME": theme},
+                               unset=("GTK_THEME",))
         window = run.window()
         capture = Screen(self.server).settled_capture(window)
         self.server.close(window)

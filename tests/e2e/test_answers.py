@@ -4,13 +4,12 @@ are not UTF-8, the chooser's place on the screen, and a parent application whose
 
 import os
 import shutil
-import struct
 import time
 import unittest
-import zlib
 
-from Xlib import X, Xatom, display
+from Xlib import X, display
 
+from pixels import Screen, png
 from xsession import AccountTestCase, X11TestCase, main
 
 ANSWERS_FIXTURE = os.environ.get("QOR_DIALOGS_FIXTURE", "")
@@ -221,15 +220,6 @@ class KeptBytes(AnswerTestCase):
         self.assertEnds(run, 0, longest.encode() + b"\n")
 
 
-def png(width, height, rgba):
-    """A PNG of one colour."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    row = b"\x00" + bytes(rgba) * width
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
-
-
 @unittest.skipUnless(ANSWERS_FIXTURE and ANSWERS_FIXTURE_BASE, "run through meson test")
 class ParentFilesThatAreNotRegular(X11TestCase):
     """A stylesheet or logo that is a FIFO or a device counts as missing: the dialog still opens at once, looks
@@ -266,35 +256,12 @@ class ParentFilesThatAreNotRegular(X11TestCase):
         run = self.run_command([ANSWERS_FIXTURE, "--info", "--text", "Looks like home"],
                                env={"QOR_SETTINGS": self.settings_dir, "QOR_FIXTURE_BASE": ANSWERS_FIXTURE_BASE})
         window = run.window()
-        pixel = self.settled_pixel(window)
-        icons = self.icon_sizes(window)
+        screen = Screen(self.server)
+        pixel = Screen.pixel(screen.settled_capture(window), *self.SAMPLE)
+        icons = [(width, height) for width, height, _ in screen.icons(window)]
         self.server.close(window)
         self.assertEqual(run.finish(), (1, b"", b""))
         return pixel, icons
-
-    def settled_pixel(self, window, timeout=5.0):
-        """The sample pixel once two whole captures in a row agree, so that the first paint is complete."""
-        deadline = time.monotonic() + timeout
-        previous = None
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            geometry = window.get_geometry()
-            current = bytes(window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF).data)
-            if current == previous:
-                x, y = self.SAMPLE
-                b, g, r = current[(y * geometry.width + x) * 4:(y * geometry.width + x) * 4 + 3]
-                return (r, g, b)
-            previous = current
-        raise AssertionError("the window kept changing")
-
-    def icon_sizes(self, window):
-        prop = window.get_full_property(self.server.x.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL)
-        values = list(prop.value) if prop is not None else []
-        sizes = []
-        while len(values) >= 2:
-            sizes.append((values[0], values[1]))
-            values = values[2 + values[0] * values[1]:]
-        return sizes
 
     def test_stylesheets_and_logos_that_are_not_regular_files(self):
         self.fresh_installation()

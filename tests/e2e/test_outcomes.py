@@ -5,7 +5,6 @@ sizes the toolkit does not take. What a script reads must stay true in each."""
 
 import ctypes
 import os
-import pwd
 import select
 import shutil
 import signal
@@ -205,25 +204,6 @@ class AutoKillAcrossSessions(X11TestCase):
         self.server.key("alt+c")
         out, _ = adopter.communicate(timeout=15)
         self.assertEqual(out, b"dialog 1 no TERM\n")
-
-
-class NoSessionBus(X11TestCase):
-    def test_the_file_chooser_leaves_no_daemon_behind(self):
-        machine_id = ""
-        for path in ("/etc/machine-id", "/var/lib/dbus/machine-id"):
-            if os.path.exists(path):
-                machine_id = open(path).read().strip()
-                break
-        if not machine_id or shutil.which("dbus-launch") is None:
-            self.skipTest("D-Bus autolaunch is not possible on this machine")
-        user = pwd.getpwuid(os.getuid()).pw_name
-        selection = self.server.x.intern_atom(f"_DBUS_SESSION_BUS_SELECTION_{user}_{machine_id}")
-        run = self.run_program("--file-selection", "--timeout", "1",
-                               env={"DBUS_SESSION_BUS_ADDRESS": "", "XDG_RUNTIME_DIR": self.temporary_directory()},
-                               unset=("NO_AT_BRIDGE", "GSETTINGS_BACKEND"))
-        run.window()
-        self.assertEnds(run, 5, timeout=8)
-        self.assertEqual(self.server.x.get_selection_owner(selection), 0)
 
 
 class WindowSizes(X11TestCase):

@@ -16,23 +16,6 @@ from Xlib import X, display
 from Xlib.ext import damage
 
 
-class PrivateX:
-    """A private Xvfb; stopped with stop()."""
-
-    def __init__(self, width=1280, height=1024):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as reader:
-            self.name = ":" + reader.readline().decode().strip()
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
-
-
 class FrameTimer:
     def __init__(self, display_name):
         self.x = display.Display(display_name)

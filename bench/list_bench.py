@@ -18,12 +18,13 @@ import os
 import resource
 import signal
 import statistics
-import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frame_timer import FrameTimer, PrivateX  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "tests", "e2e")]
+from frame_timer import FrameTimer  # noqa: E402
+from session import SessionBus, XServer, run_environment  # noqa: E402
 from Xlib import XK, X  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
@@ -72,12 +73,6 @@ def wait_idle(pid, quiet=0.5, busy_share=0.02, step=0.025, timeout=60.0):
     return last_busy
 
 
-def private_bus():
-    out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                         capture_output=True, text=True, check=True).stdout.split()
-    return out[0], int(out[1])
-
-
 def stack_limit(rows):
     """Children inherit the limit, and the kernel sizes their room for arguments from it."""
     size = LARGE_STACK if rows > DEFAULT_STACK_ROWS else 8 * 1024 * 1024
@@ -89,17 +84,15 @@ class ListBench:
     def __init__(self, build):
         self.programs = {"ours": os.path.join(build, "src", "QOR-dialogs"),
                          "C": os.path.join(build, "bench", "plain-list")}
-        self.server = PrivateX()
-        self.bus_address, self.bus_pid = private_bus()
-        self.env = dict(os.environ, DISPLAY=self.server.name, DBUS_SESSION_BUS_ADDRESS=self.bus_address,
-                        GDK_BACKEND="x11", NO_AT_BRIDGE="1")
-        self.env.pop("WAYLAND_DISPLAY", None)
+        self.server = XServer()
+        self.bus = SessionBus()
+        self.env = run_environment(self.server.name, self.bus)
         self.timer = FrameTimer(self.server.name)
         self.x = self.timer.x
 
     def stop(self):
         self.server.stop()
-        os.kill(self.bus_pid, signal.SIGTERM)
+        self.bus.stop()
 
     def measure(self, name, args, rows, on_frame):
         stack_limit(rows)

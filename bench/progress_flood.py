@@ -32,8 +32,8 @@ import time
 from Xlib import X, display
 from Xlib.ext import damage
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frame_timer import PrivateX  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from session import XServer as PrivateX  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 KEYS = ["wall_ms", "cpu_ms", "maxrss_mb", "first_frame_ms", "frames", "max_gap_ms"]

@@ -13,9 +13,11 @@ running --pulsate dialog is shown too, as what a busy one costs. Not a test.
 import argparse
 import os
 import subprocess
+import sys
 import time
 
-from frame_timer import PrivateX
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from session import XServer as PrivateX  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 

@@ -10,17 +10,12 @@ same for QOR-dialogs without any D-Bus session bus.
 
 import argparse
 import os
-import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frame_timer import FrameTimer, PrivateX, compare, print_table  # noqa: E402
-
-
-def private_bus():
-    out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                         capture_output=True, text=True, check=True).stdout.split()
-    return out[0], int(out[1])
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "tests", "e2e")]
+from frame_timer import FrameTimer, compare, print_table  # noqa: E402
+from session import SessionBus, XServer, session_environment  # noqa: E402
 
 
 def main():
@@ -35,11 +30,10 @@ def main():
         "plain gtkmm": [f"{build}/bench/plain-message-gtkmm", text],
         "plain C": [f"{build}/bench/plain-message", text],
     }
-    server = PrivateX()
-    address, bus_pid = private_bus()
-    try:
-        env = dict(os.environ, DISPLAY=server.name, DBUS_SESSION_BUS_ADDRESS=address)
-        env.pop("WAYLAND_DISPLAY", None)
+    with XServer() as server, SessionBus() as bus:
+        # No NO_AT_BRIDGE: on a desktop the accessibility bridge starts with every dialog, so it is part of
+        # the start-up measured here.
+        env = session_environment(server.name, bus)
         os.environ["DISPLAY"] = server.name
         timer = FrameTimer(server.name)
         compare(timer, programs, 2, env=env)  # warm the caches of all three alike
@@ -56,9 +50,6 @@ def main():
                 results[name].append(timer.measure(argv, env=environment))
         print("\nQOR-dialogs --info with and without a session bus:")
         print_table(results, "with bus")
-    finally:
-        os.kill(bus_pid, 15)
-        server.stop()
 
 
 if __name__ == "__main__":

@@ -11,14 +11,8 @@ import signal
 import subprocess
 import time
 
+from session import SessionBus
 from xsession import X11TestCase
-
-
-def _private_bus():
-    out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         text=True, check=True).stdout.split()
-    return out[0], int(out[1])
 
 
 class Node:
@@ -68,7 +62,8 @@ class _AccessibilityBus:
     def start(cls):
         if cls.address is not None:
             return
-        cls.address, cls.bus_pid = _private_bus()
+        cls.bus = SessionBus()
+        cls.address = cls.bus.address
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = cls.address
         cls.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -82,7 +77,7 @@ class _AccessibilityBus:
         except ProcessLookupError:
             pass
         cls.launcher.wait()
-        os.kill(cls.bus_pid, signal.SIGTERM)
+        cls.bus.stop()
 
 
 class AccessibilityTestCase(X11TestCase):

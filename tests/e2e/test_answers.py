@@ -4,16 +4,13 @@ are not UTF-8, the chooser's place on the screen, and a parent application whose
 
 import os
 import shutil
-import struct
-import subprocess
-import tempfile
 import time
 import unittest
-import zlib
 
-from Xlib import X, Xatom, display
+from Xlib import X, display
 
-from xsession import PROGRAM, X11TestCase, main
+from pixels import Screen, png
+from xsession import AccountTestCase, X11TestCase, main
 
 ANSWERS_FIXTURE = os.environ.get("QOR_DIALOGS_FIXTURE", "")
 ANSWERS_FIXTURE_BASE = os.environ.get("QOR_ANSWERS_FIXTURE_BASE", "")
@@ -22,33 +19,7 @@ ANSWERS_FIXTURE_BASE = os.environ.get("QOR_ANSWERS_FIXTURE_BASE", "")
 SETTLE = 0.5
 
 
-class AccountTestCase(X11TestCase):
-    """Runs in a temporary account, so that what the file chooser remembers (its window size above all, which
-    would decide where it opens) starts from nothing and stays out of the real account."""
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.account = tempfile.mkdtemp(prefix="qor-e2e-answers-")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.account, ignore_errors=True)
-        super().tearDownClass()
-
-    def account_env(self):
-        return {
-            "GSETTINGS_BACKEND": "memory",
-            "XDG_DATA_HOME": os.path.join(self.account, "data"),
-            "XDG_CONFIG_HOME": os.path.join(self.account, "config"),
-            "XDG_CACHE_HOME": os.path.join(self.account, "cache"),
-        }
-
-    def run_program(self, *args, **kwargs):
-        env = self.account_env()
-        env.update(kwargs.pop("env", None) or {})
-        return super().run_program(*args, env=env, **kwargs)
-
+class AnswerTestCase(AccountTestCase):
     def start(self, *args, settle=0.0):
         """A run whose window is mapped and focused."""
         run = self.run_program(*args)
@@ -62,7 +33,7 @@ class AccountTestCase(X11TestCase):
             self.server.key(key, pause=0.1)
 
 
-class ListEnter(AccountTestCase):
+class ListEnter(AnswerTestCase):
     """Enter ends every list as OK does, with the rows and ticks as they are shown."""
 
     LETTERS = ["--list", "--multiple", "--column", "Letter", "a", "b", "c", "d", "e"]
@@ -98,7 +69,7 @@ class ListEnter(AccountTestCase):
                 self.assertEnds(run, 0, out)
 
 
-class ScaleArrows(AccountTestCase):
+class ScaleArrows(AnswerTestCase):
     def test_arrow_keys_move_at_least_one_shown_unit(self):
         small = ["--max-value", "10", "--step", "0.4"]
         cases = [
@@ -119,7 +90,7 @@ class ScaleArrows(AccountTestCase):
                 self.assertEnds(run, 0, out)
 
 
-class CentredChooser(AccountTestCase):
+class CentredChooser(AnswerTestCase):
     def test_the_chooser_is_centred_at_the_size_it_shows(self):
         root = self.server.root.get_geometry()
         cases = [
@@ -145,30 +116,7 @@ class CentredChooser(AccountTestCase):
                 self.assertEnds(run, 1)
 
 
-class Program:
-    """A program started some other way than Run, as XServer.wait_window wants a process."""
-
-    def __init__(self, server, argv, env):
-        environment = dict(os.environ)
-        environment.update({"DISPLAY": server.name, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
-        environment.pop("WAYLAND_DISPLAY", None)
-        environment.update(env)
-        self.server = server
-        self.process = subprocess.Popen(argv, env=environment, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.pid = self.process.pid
-
-    def poll(self):
-        return self.process.poll()
-
-    def stop(self):
-        """For a run that a failing check left behind."""
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.communicate()
-
-
-class KeptBytes(AccountTestCase):
+class KeptBytes(AnswerTestCase):
     """Names and texts that are not UTF-8 are shown with replacement characters; left alone, they come back
     exactly as the script gave them."""
 
@@ -245,15 +193,12 @@ class KeptBytes(AccountTestCase):
         ]
         for name, typed, out in cases:
             with self.subTest(name):
-                program = Program(self.server, ["sh", "-c", script, PROGRAM, self.folder], self.account_env())
-                self.addCleanup(program.stop)
-                window = self.server.wait_window(program)
-                self.server.focus(window)
+                run = self.run_shell(script, self.folder)
+                self.server.focus(run.window())
                 for text in typed:
                     self.server.type_text(text)
                 self.server.key("Return")
-                out_got, err_got = program.process.communicate(timeout=10)
-                self.assertEqual((program.process.returncode, out_got, err_got), (0, out, b""))
+                self.assertEqual(run.finish(), (0, out, b""))
 
     def test_entry_text_longer_than_the_field_holds(self):
         watcher = display.Display(self.server.name)
@@ -273,15 +218,6 @@ class KeptBytes(AccountTestCase):
         run, _ = self.start("--entry", "--entry-text", longest)
         self.server.key("Return")
         self.assertEnds(run, 0, longest.encode() + b"\n")
-
-
-def png(width, height, rgba):
-    """A PNG of one colour."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    row = b"\x00" + bytes(rgba) * width
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
 @unittest.skipUnless(ANSWERS_FIXTURE and ANSWERS_FIXTURE_BASE, "run through meson test")
@@ -317,40 +253,15 @@ class ParentFilesThatAreNotRegular(X11TestCase):
         """Runs the fixture build, closes its window; returns the sample pixel and the window's icon sizes."""
         with open(os.path.join(self.settings_dir, "options"), "w") as out:
             out.write(self.COLOURS.format(theme=theme))
-        program = Program(self.server, [ANSWERS_FIXTURE, "--info", "--text", "Looks like home"],
-                          {"QOR_SETTINGS": self.settings_dir, "QOR_FIXTURE_BASE": ANSWERS_FIXTURE_BASE})
-        self.addCleanup(program.stop)
-        window = self.server.wait_window(program)
-        pixel = self.settled_pixel(window)
-        icons = self.icon_sizes(window)
+        run = self.run_command([ANSWERS_FIXTURE, "--info", "--text", "Looks like home"],
+                               env={"QOR_SETTINGS": self.settings_dir, "QOR_FIXTURE_BASE": ANSWERS_FIXTURE_BASE})
+        window = run.window()
+        screen = Screen(self.server)
+        pixel = Screen.pixel(screen.settled_capture(window), *self.SAMPLE)
+        icons = [(width, height) for width, height, _ in screen.icons(window)]
         self.server.close(window)
-        out, err = program.process.communicate(timeout=10)
-        self.assertEqual((program.process.returncode, out, err), (1, b"", b""))
+        self.assertEqual(run.finish(), (1, b"", b""))
         return pixel, icons
-
-    def settled_pixel(self, window, timeout=5.0):
-        """The sample pixel once two whole captures in a row agree, so that the first paint is complete."""
-        deadline = time.monotonic() + timeout
-        previous = None
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            geometry = window.get_geometry()
-            current = bytes(window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF).data)
-            if current == previous:
-                x, y = self.SAMPLE
-                b, g, r = current[(y * geometry.width + x) * 4:(y * geometry.width + x) * 4 + 3]
-                return (r, g, b)
-            previous = current
-        raise AssertionError("the window kept changing")
-
-    def icon_sizes(self, window):
-        prop = window.get_full_property(self.server.x.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL)
-        values = list(prop.value) if prop is not None else []
-        sizes = []
-        while len(values) >= 2:
-            sizes.append((values[0], values[1]))
-            values = values[2 + values[0] * values[1]:]
-        return sizes
 
     def test_stylesheets_and_logos_that_are_not_regular_files(self):
         self.fresh_installation()

@@ -4,28 +4,14 @@ as the window icon, and GTK's theme set with a single parse that leaves the same
 
 import os
 import shutil
-import struct
-import subprocess
-import time
 import unittest
-import zlib
 
-from Xlib import X, Xatom
-
-from xsession import Run, X11TestCase, main
+from pixels import Screen, png
+from xsession import X11TestCase, main
 
 FIXTURE_PROGRAM = os.environ.get("QOR_DIALOGS_FIXTURE", "")
 FIXTURE_BASE = os.environ.get("QOR_FIXTURE_BASE", "")
 THEME_PROBE = os.environ.get("QOR_THEME_PROBE", "")
-
-
-def png(width, height, rgba):
-    """A PNG of one colour, written without any imaging library."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    row = b"\x00" + bytes(rgba) * width
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
 def differing_pixels(first, second):
@@ -34,67 +20,6 @@ def differing_pixels(first, second):
         return max(first[0] * first[1], second[0] * second[1])
     a, b = first[2], second[2]
     return sum(1 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3])
-
-
-class ProgramRun(Run):
-    """A run of another executable than the one under test, in the same conditions."""
-
-    def __init__(self, server, argv, env=None, unset=()):
-        environment = dict(os.environ)
-        environment.update({"DISPLAY": server.name, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
-        for name in ("WAYLAND_DISPLAY", *unset):
-            environment.pop(name, None)
-        environment.update(env or {})
-        self.server = server
-        self.started = time.monotonic()
-        self.process = subprocess.Popen(argv, env=environment, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-
-class Screen:
-    """Reading back what the X server shows."""
-
-    def __init__(self, server):
-        self.server = server
-        self.atom_icon = server.x.intern_atom("_NET_WM_ICON")
-
-    def capture(self, window):
-        """(width, height, BGRX bytes) of the window's contents."""
-        geometry = window.get_geometry()
-        image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
-        return geometry.width, geometry.height, bytes(image.data)
-
-    def settled_capture(self, window, timeout=5.0):
-        """A capture once two in a row agree, so that the first paint is complete."""
-        deadline = time.monotonic() + timeout
-        previous = None
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            current = self.capture(window)
-            if current == previous:
-                return current
-            previous = current
-        raise AssertionError("the window kept changing")
-
-    @staticmethod
-    def pixel(capture, x, y):
-        width, _, data = capture
-        b, g, r = data[(y * width + x) * 4:(y * width + x) * 4 + 3]
-        return (r, g, b)
-
-    def icons(self, window):
-        """[(width, height, first pixel as (r, g, b, a))] from _NET_WM_ICON, in the property's order."""
-        prop = window.get_full_property(self.atom_icon, Xatom.CARDINAL)
-        if prop is None:
-            return []
-        values = list(prop.value)
-        found = []
-        while len(values) >= 2:
-            width, height = values[0], values[1]
-            argb = values[2]
-            found.append((width, height, ((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24)))
-            values = values[2 + width * height:]
-        return found
 
 
 @unittest.skipUnless(FIXTURE_PROGRAM and FIXTURE_BASE, "run through meson test")
@@ -120,8 +45,8 @@ class ParentApplicationLook(X11TestCase):
 
     def show(self, *args):
         """Runs the fixture build and closes its window; returns the window's capture and its icons."""
-        run = ProgramRun(self.server, [FIXTURE_PROGRAM, "--info", "--text", "Looks like home", *args],
-                         env={"QOR_SETTINGS": self.settings_dir}, unset=("GTK_THEME",))
+        run = self.run_command([FIXTURE_PROGRAM, "--info", "--text", "Looks like home", *args],
+                               env={"QOR_SETTINGS": self.settings_dir}, unset=("GTK_THEME",))
         window = run.window()
         capture = self.screen.settled_capture(window)
         icons = self.screen.icons(window)
@@ -168,8 +93,8 @@ class ThemeParsedOnce(X11TestCase):
     """Setting the theme with one parse must leave what setting it the plain way leaves, pixel for pixel."""
 
     def probe(self, how, theme=None):
-        run = ProgramRun(self.server, [THEME_PROBE, how], env={} if theme is None else {"GTK_THEME": theme},
-                         unset=("GTK_THEME",))
+        run = self.run_command([THEME_PROBE, how], env={} if theme is None else {"GTK_THEME": theme},
+                               unset=("GTK_THEME",))
         window = run.window()
         capture = Screen(self.server).settled_capture(window)
         self.server.close(window)

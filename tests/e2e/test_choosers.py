@@ -2,75 +2,15 @@
 """File selection, entry and scale dialogs, driven from the keyboard as a person drives them."""
 
 import os
-import shutil
-import subprocess
-import tempfile
 import time
 
-from xsession import PROGRAM, X11TestCase, main
+from xsession import AccountTestCase, main
 
 # The file chooser loads its folder and fills its location field in the background.
 SETTLE = 0.5
 
 
-class AccountTestCase(X11TestCase):
-    """Runs the program in a temporary account, so that what the file chooser remembers (recent files,
-    its window size) stays out of the real one."""
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.account = tempfile.mkdtemp(prefix="qor-e2e-account-")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.account, ignore_errors=True)
-        super().tearDownClass()
-
-    def account_env(self):
-        return {
-            "GSETTINGS_BACKEND": "memory",
-            "XDG_DATA_HOME": os.path.join(self.account, "data"),
-            "XDG_CONFIG_HOME": os.path.join(self.account, "config"),
-            "XDG_CACHE_HOME": os.path.join(self.account, "cache"),
-        }
-
-    def run_program(self, *args, **kwargs):
-        env = self.account_env()
-        env.update(kwargs.pop("env", None) or {})
-        return super().run_program(*args, env=env, **kwargs)
-
-    def run_in_shell(self, script, *args):
-        """The program started by `sh -c script`, with $0 naming it; returns the shell's process."""
-        env = dict(os.environ)
-        env.update({"DISPLAY": self.server.name, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
-        env.pop("WAYLAND_DISPLAY", None)
-        env.update(self.account_env())
-        return subprocess.Popen(["sh", "-c", script, PROGRAM] + list(args), env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-    def window_of_tree(self, shell, timeout=10.0):
-        """The first window mapped by the shell's process or any process below it."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            for pid in [shell.pid] + descendants(shell.pid):
-                windows = self.server.windows_of(pid)
-                if windows:
-                    return windows[-1]
-            if shell.poll() is not None:
-                raise AssertionError(f"the shell ended with {shell.returncode} before a window mapped")
-            time.sleep(0.02)
-        raise AssertionError("no window was mapped in time")
-
-    def finish_shell(self, shell, timeout=10.0):
-        try:
-            out, err = shell.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            shell.kill()
-            out, err = shell.communicate()
-            raise AssertionError(f"the shell did not end within {timeout} s; stderr: {err!r}")
-        return shell.returncode, out, err
-
+class ChooserTestCase(AccountTestCase):
     def start(self, *args, **kwargs):
         """A run whose window is mapped, focused and given time to settle."""
         run = self.run_program(*args, **kwargs)
@@ -84,19 +24,6 @@ class AccountTestCase(X11TestCase):
         return run.process.poll() is None
 
 
-def descendants(pid):
-    found = []
-    try:
-        with open(f"/proc/{pid}/task/{pid}/children") as listing:
-            children = [int(child) for child in listing.read().split()]
-    except OSError:
-        return found
-    for child in children:
-        found.append(child)
-        found.extend(descendants(child))
-    return found
-
-
 def make_files(root, *names):
     for name in names:
         path = os.path.join(root, name)
@@ -105,7 +32,7 @@ def make_files(root, *names):
             file.write(b"x")
 
 
-class FileSelection(AccountTestCase):
+class FileSelection(ChooserTestCase):
     def setUp(self):
         self.root = self.temporary_directory()
 
@@ -212,25 +139,8 @@ class FileSelection(AccountTestCase):
         self.server.key("alt+o")
         self.assertEnds(run, 0, folder.encode() + b"\n")
 
-    def test_cancel_close_and_timeout(self):
-        make_files(self.root, "some/file.txt")
-        chosen = os.path.join(self.root, "some", "file.txt")
-        with self.subTest("Escape"):
-            run, _ = self.start("--file-selection", "--filename", chosen)
-            self.server.key("Escape")
-            self.assertEnds(run, 1)
-        with self.subTest("close"):
-            run, window = self.start("--file-selection", "--filename", chosen)
-            self.server.close(window)
-            self.assertEnds(run, 1)
-        with self.subTest("timeout"):
-            run = self.run_program("--file-selection", "--timeout", "1", "--filename", chosen)
-            run.window()
-            self.assertEnds(run, 5, timeout=6)
-            self.assertLess(time.monotonic() - run.started, 5.0)
 
-
-class Entry(AccountTestCase):
+class Entry(ChooserTestCase):
     def test_typed_text_accepted_with_enter(self):
         cases = [
             (["--text", "Name:"], "Ada Lovelace", b"Ada Lovelace\n"),
@@ -249,33 +159,11 @@ class Entry(AccountTestCase):
                 self.server.key("Return")
                 self.assertEnds(run, 0, out)
 
-    def test_cancel_close_and_timeout(self):
-        with self.subTest("Escape"):
-            run, _ = self.start("--entry", "--entry-text", "kept")
-            self.server.key("Escape")
-            self.assertEnds(run, 1)
-        with self.subTest("Cancel by its access key"):
-            run, _ = self.start("--entry", "--cancel-label", "_Stop")
-            self.server.key("alt+s")
-            self.assertEnds(run, 1)
-        with self.subTest("close"):
-            run, window = self.start("--entry", "--entry-text", "kept")
-            self.server.close(window)
-            self.assertEnds(run, 1)
-        with self.subTest("timeout"):
-            run = self.run_program("--entry", "--entry-text", "kept", "--timeout", "1")
-            run.window()
-            self.assertEnds(run, 5, timeout=6)
-            elapsed = time.monotonic() - run.started
-            self.assertGreater(elapsed, 0.7)
-            self.assertLess(elapsed, 5.0)
-
     def test_answer_reaches_a_pipe(self):
-        shell = self.run_in_shell('{ "$0" "$@"; echo "status $?" >&2; } | cat', "--entry", "--entry-text", "piped")
-        window = self.window_of_tree(shell)
-        self.server.focus(window)
+        run = self.run_shell('{ "$0" "$@"; echo "status $?" >&2; } | cat', "--entry", "--entry-text", "piped")
+        self.server.focus(run.window())
         self.server.key("Return")
-        self.assertEqual(self.finish_shell(shell), (0, b"piped\n", b"status 0\n"))
+        self.assertEqual(run.finish(), (0, b"piped\n", b"status 0\n"))
 
     def test_answer_that_cannot_be_written(self):
         cases = [
@@ -284,15 +172,14 @@ class Entry(AccountTestCase):
         ]
         for script, message in cases:
             with self.subTest(script=script):
-                shell = self.run_in_shell(script, "--entry", "--entry-text", "lost")
-                window = self.window_of_tree(shell)
-                self.server.focus(window)
+                run = self.run_shell(script, "--entry", "--entry-text", "lost")
+                self.server.focus(run.window())
                 self.server.key("Return")
-                self.assertEqual(self.finish_shell(shell), (255, b"", message))
+                self.assertEqual(run.finish(), (255, b"", message))
 
 
-class Scale(AccountTestCase):
-    def test_keys_move_the_slider(self):
+class Scale(ChooserTestCase):
+    def test_value_accepted_with_enter(self):
         cases = [
             (["--value", "5"], ["Right", "Right", "Page_Down", "Left"], b"16\n"),
             (["--value", "5", "--step", "2"], ["Right", "Page_Down"], b"27\n"),
@@ -301,6 +188,12 @@ class Scale(AccountTestCase):
             (["--min-value", "-3", "--max-value", "7", "--value", "4"], ["Home"], b"-3\n"),
             (["--max-value", "1e12"], ["End"], b"1000000000000\n"),
             (["--min-value", "-1e19", "--max-value", "0", "--value", "-5"], ["Home"], b"-10000000000000000000\n"),
+            # Untouched: the value given, truncated toward zero and held inside the range.
+            (["--min-value", "0", "--max-value", "10", "--value", "2.7"], [], b"2\n"),
+            (["--min-value", "-10", "--max-value", "10", "--value", "-2.7"], [], b"-2\n"),
+            (["--value", "50", "--max-value", "10"], [], b"10\n"),      # outside the range: the nearer end
+            (["--value", "-4", "--min-value", "1"], [], b"1\n"),
+            ([], [], b"0\n"),
         ]
         for args, keys, out in cases:
             with self.subTest(args=args, keys=keys):
@@ -308,20 +201,6 @@ class Scale(AccountTestCase):
                 self.assertEqual(self.server.title(window), "Select a value")
                 for key in keys:
                     self.server.key(key)
-                self.server.key("Return")
-                self.assertEnds(run, 0, out)
-
-    def test_value_accepted_untouched(self):
-        cases = [
-            (["--min-value", "0", "--max-value", "10", "--value", "2.7"], b"2\n"),
-            (["--min-value", "-10", "--max-value", "10", "--value", "-2.7"], b"-2\n"),
-            (["--value", "50", "--max-value", "10"], b"10\n"),      # outside the range: the nearer end
-            (["--value", "-4", "--min-value", "1"], b"1\n"),
-            ([], b"0\n"),
-        ]
-        for args, out in cases:
-            with self.subTest(args=args):
-                run, _ = self.start("--scale", *args)
                 self.server.key("Return")
                 self.assertEnds(run, 0, out)
 
@@ -338,20 +217,53 @@ class Scale(AccountTestCase):
                 self.assertEnds(run, 255, b"", message)
                 self.assertEqual(self.server.windows_of(run.process.pid), [])
 
-    def test_cancel_close_and_timeout(self):
-        with self.subTest("Escape"):
-            run, _ = self.start("--scale", "--value", "3")
-            self.server.key("Right")
-            self.server.key("Escape")
-            self.assertEnds(run, 1)
-        with self.subTest("close"):
-            run, window = self.start("--scale")
-            self.server.close(window)
-            self.assertEnds(run, 1)
-        with self.subTest("timeout"):
-            run = self.run_program("--scale", "--timeout", "1")
-            run.window()
-            self.assertEnds(run, 5, timeout=6)
+
+class Declining(ChooserTestCase):
+    """Every way of not accepting ends the file chooser, the entry and the scale with nothing printed."""
+
+    def setUp(self):
+        root = self.temporary_directory()
+        make_files(root, "some/file.txt")
+        self.chosen = os.path.join(root, "some", "file.txt")
+
+    def test_keys_and_closing(self):
+        cases = [
+            ("file selection: Escape", ["--file-selection", "--filename", self.chosen], ["Escape"]),
+            ("file selection: closed", ["--file-selection", "--filename", self.chosen], ["close"]),
+            ("entry: Escape", ["--entry", "--entry-text", "kept"], ["Escape"]),
+            ("entry: Cancel by its access key", ["--entry", "--cancel-label", "_Stop"], ["alt+s"]),
+            ("entry: closed", ["--entry", "--entry-text", "kept"], ["close"]),
+            ("scale: Escape after a move", ["--scale", "--value", "3"], ["Right", "Escape"]),
+            ("scale: closed", ["--scale"], ["close"]),
+        ]
+        for name, args, keys in cases:
+            with self.subTest(name):
+                run, window = self.start(*args)
+                for key in keys:
+                    if key == "close":
+                        self.server.close(window)
+                    else:
+                        self.server.key(key)
+                self.assertEnds(run, 1)
+
+    def test_timeout(self):
+        # Whole-second timers fire anywhere in [0.75, 1.75] s after arming; start-up comes on top. None: a
+        # bound that case does not check.
+        cases = [
+            ("file selection", ["--file-selection", "--timeout", "1", "--filename", self.chosen], None, 5.0),
+            ("entry", ["--entry", "--entry-text", "kept", "--timeout", "1"], 0.7, 5.0),
+            ("scale", ["--scale", "--timeout", "1"], None, None),
+        ]
+        for name, args, shortest, longest in cases:
+            with self.subTest(name):
+                run = self.run_program(*args)
+                run.window()
+                self.assertEnds(run, 5, timeout=6)
+                elapsed = time.monotonic() - run.started
+                if shortest is not None:
+                    self.assertGreater(elapsed, shortest)
+                if longest is not None:
+                    self.assertLess(elapsed, longest)
 
 
 if __name__ == "__main__":

@@ -190,21 +190,11 @@ class WhatScriptsRead(X11TestCase):
                 self.assertEqual(self.run_program(*args, env=in_locale(ENGLISH)).finish(), german)
 
     def test_an_answer_that_cannot_be_written_is_reported_in_english(self):
-        environment = dict(os.environ, DISPLAY=self.server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11",
-                           **in_locale(GERMAN))
-        environment.pop("WAYLAND_DISPLAY", None)
-        process = subprocess.Popen(["sh", "-c", 'exec "$0" "$@" >&-', xsession.PROGRAM, "--entry"],
-                                   env=environment, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
-            self.server.focus(self.server.wait_window(process))
-            self.server.key("Return")
-            _, err = process.communicate(timeout=10)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-        self.assertEqual((process.returncode, err),
-                         (255, b"QOR-dialogs: cannot write the answer: Bad file descriptor\n"))
+        run = self.run_shell('exec "$0" "$@" >&-', "--entry", env=in_locale(GERMAN))
+        self.server.focus(run.window())
+        self.server.key("Return")
+        status, _, err = run.finish()
+        self.assertEqual((status, err), (255, b"QOR-dialogs: cannot write the answer: Bad file descriptor\n"))
 
 
 if __name__ == "__main__":

@@ -1,13 +1,11 @@
 #!/usr/bin/python3
 """List dialogs: plain, check and radio lists, picked and ended the ways a person does it."""
 
-import os
-import subprocess
 import time
 
 from Xlib import X, display
 
-from xsession import PROGRAM, X11TestCase, main
+from xsession import X11TestCase, main
 
 FRUIT = ["--list", "--column", "Fruit", "apple", "pear", "plum"]
 CHECK = ["--list", "--checklist", "--column", "Pick", "--column", "Item"]
@@ -180,37 +178,6 @@ class ColumnErrors(X11TestCase):
                 self.assertEqual(mapped, [])
 
 
-def child_of(parent_pid, name, timeout=10.0):
-    """The pid of the process called `name` whose parent is parent_pid, once it exists."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    stat = f.read()
-            except OSError:
-                continue
-            comm = stat[stat.index("(") + 1:stat.rindex(")")]
-            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-            if ppid == parent_pid and comm == name[:15]:
-                return int(entry)
-        time.sleep(0.02)
-    raise AssertionError(f"{name} was not started")
-
-
-class InPipeline:
-    """The dialog process inside a shell pipeline, as XServer.wait_window wants a process."""
-
-    def __init__(self, pid, shell):
-        self.pid = pid
-        self.shell = shell
-
-    def poll(self):
-        return self.shell.poll()
-
-
 class Scale(X11TestCase):
     ROWS = 60000  # about the most rows of two short columns the arguments hold under the default stack limit
 
@@ -240,18 +207,12 @@ class Scale(X11TestCase):
         # flushed before the program ends.
         rows = 20000
         values = [v for i in range(rows) for v in ("TRUE", f"item-{i}")]
-        environment = dict(os.environ, DISPLAY=self.server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
-        shell = subprocess.Popen(["/bin/sh", "-c", '"$0" "$@" | cat; echo "$?" >&2', PROGRAM] + CHECK + values,
-                                 env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE)
-        self.addCleanup(shell.kill)
-        dialog = InPipeline(child_of(shell.pid, os.path.basename(PROGRAM)), shell)
-        window = self.server.wait_window(dialog, timeout=30)
-        self.server.focus(window)
+        run = self.run_shell('"$0" "$@" | cat; echo "$?" >&2', *CHECK, *values)
+        self.server.focus(run.window(timeout=30))
         self.server.key("alt+o")
-        out, err = shell.communicate(timeout=30)
+        status, out, err = run.finish(timeout=30)
         self.assertEqual(out, "|".join(f"item-{i}" for i in range(rows)).encode() + b"\n")
-        self.assertEqual((shell.returncode, err), (0, b"0\n"))
+        self.assertEqual((status, err), (0, b"0\n"))
 
 
 if __name__ == "__main__":

@@ -62,7 +62,8 @@ class MessageDialogs(X11TestCase):
 
 
 class NoSessionBus(X11TestCase):
-    """Without a session bus the program must not have D-Bus autolaunch one on the user's display."""
+    """Without a session bus the program must not have D-Bus autolaunch one on the user's display: not for the
+    accessibility bridge, nor for the file chooser's settings."""
 
     def test_no_bus_daemon_is_autolaunched(self):
         machine_id = ""
@@ -74,12 +75,15 @@ class NoSessionBus(X11TestCase):
             self.skipTest("D-Bus autolaunch is not possible on this machine")
         user = pwd.getpwuid(os.getuid()).pw_name
         selection = self.server.x.intern_atom(f"_DBUS_SESSION_BUS_SELECTION_{user}_{machine_id}")
-        run = self.run_program("--info", "--timeout", "1",
-                               env={"DBUS_SESSION_BUS_ADDRESS": "", "XDG_RUNTIME_DIR": self.temporary_directory()},
-                               unset=("NO_AT_BRIDGE",))
-        run.window()
-        self.assertEnds(run, 5, timeout=5)
-        self.assertEqual(self.server.x.get_selection_owner(selection), 0)
+        for kind in ("--info", "--file-selection"):
+            with self.subTest(kind):
+                run = self.run_program(kind, "--timeout", "1",
+                                       env={"DBUS_SESSION_BUS_ADDRESS": "",
+                                            "XDG_RUNTIME_DIR": self.temporary_directory()},
+                                       unset=("NO_AT_BRIDGE", "GSETTINGS_BACKEND"))
+                run.window()
+                self.assertEnds(run, 5, timeout=8)
+                self.assertEqual(self.server.x.get_selection_owner(selection), 0)
 
 
 class Streams(X11TestCase):

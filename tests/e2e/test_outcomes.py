@@ -5,7 +5,6 @@ sizes the toolkit does not take. What a script reads must stay true in each."""
 
 import ctypes
 import os
-import pwd
 import select
 import shutil
 import signal
@@ -15,10 +14,9 @@ import tempfile
 import time
 import unittest
 
-from Xlib import X, Xatom
-
+from session import XServer, run_environment
 from wayland_session import SEAT_NOISE, Weston
-from xsession import PROGRAM, Run, X11TestCase, XServer, main
+from xsession import PROGRAM, Run, X11TestCase, main
 
 
 def lost_line(name):
@@ -58,7 +56,7 @@ class LostX11Display(unittest.TestCase):
                 if producer is not None:
                     feeder = subprocess.Popen(producer, stdout=subprocess.PIPE)
                     stdin = feeder.stdout
-                run = Run(self.server, args, stdin=stdin)
+                run = Run(self.server, [PROGRAM, *args], stdin=stdin)
                 if feeder is not None:
                     feeder.stdout.close()
                 run.window()
@@ -81,7 +79,7 @@ class LostX11Display(unittest.TestCase):
             file.writelines(f"key{n}=value\n" for n in range(300000))
         opened = FileOpenWatch(options)
         self.addCleanup(opened.close)
-        run = Run(self.server, ["--info", "--text", "x"], env={"QOR_SETTINGS": settings})
+        run = Run(self.server, [PROGRAM, "--info", "--text", "x"], env={"QOR_SETTINGS": settings})
         self.assertTrue(opened.wait(20), "the program never read its settings")
         run.process.send_signal(signal.SIGSTOP)
         self.assertEqual(self.server.windows_of(run.process.pid), [])
@@ -193,53 +191,19 @@ print("dialog", os.waitstatus_to_exitcode(status), "TERM" if terms else "no TERM
 
 class AutoKillAcrossSessions(X11TestCase):
     def test_an_adopter_in_another_session_is_never_signalled(self):
-        environment = dict(os.environ, DISPLAY=self.server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
         read_end, write_end = os.pipe()
         self.addCleanup(os.close, write_end)
         adopter = subprocess.Popen([sys.executable, "-c", ADOPTER, PROGRAM, "--progress", "--auto-kill",
-                                    "--text", "x"], stdin=read_end, stdout=subprocess.PIPE, env=environment,
-                                   start_new_session=True)
+                                    "--text", "x"], stdin=read_end, stdout=subprocess.PIPE,
+                                   env=run_environment(self.server.name), start_new_session=True)
         os.close(read_end)
         self.addCleanup(adopter.wait)
-        adopter_pid = int(adopter.stdout.readline())
-        # The dialog is the adopter's only child with a window.
-        deadline = time.monotonic() + 10
-        window = None
-        while window is None:
-            self.assertLess(time.monotonic(), deadline, "the adopted dialog never mapped")
-            for candidate in self.server.root.query_tree().children:
-                try:
-                    if candidate.get_attributes().map_state != X.IsViewable:
-                        continue
-                    prop = candidate.get_full_property(self.server.atom_pid, Xatom.CARDINAL)
-                except Exception:
-                    continue
-                if prop is not None and len(prop.value) and prop.value[0] != adopter_pid:
-                    window = candidate
-            time.sleep(0.02)
+        adopter.stdout.readline()  # its pid, once the script has ended: the dialog is the adopter's child now
+        window = self.server.wait_window(adopter)
         self.server.focus(window)
         self.server.key("alt+c")
         out, _ = adopter.communicate(timeout=15)
         self.assertEqual(out, b"dialog 1 no TERM\n")
-
-
-class NoSessionBus(X11TestCase):
-    def test_the_file_chooser_leaves_no_daemon_behind(self):
-        machine_id = ""
-        for path in ("/etc/machine-id", "/var/lib/dbus/machine-id"):
-            if os.path.exists(path):
-                machine_id = open(path).read().strip()
-                break
-        if not machine_id or shutil.which("dbus-launch") is None:
-            self.skipTest("D-Bus autolaunch is not possible on this machine")
-        user = pwd.getpwuid(os.getuid()).pw_name
-        selection = self.server.x.intern_atom(f"_DBUS_SESSION_BUS_SELECTION_{user}_{machine_id}")
-        run = self.run_program("--file-selection", "--timeout", "1",
-                               env={"DBUS_SESSION_BUS_ADDRESS": "", "XDG_RUNTIME_DIR": self.temporary_directory()},
-                               unset=("NO_AT_BRIDGE", "GSETTINGS_BACKEND"))
-        run.window()
-        self.assertEnds(run, 5, timeout=8)
-        self.assertEqual(self.server.x.get_selection_owner(selection), 0)
 
 
 class WindowSizes(X11TestCase):

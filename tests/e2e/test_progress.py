@@ -3,15 +3,15 @@
 
 import ctypes
 import os
-import re
 import resource
 import signal
 import subprocess
 import threading
 import time
 
-from Xlib import X, Xatom
+from Xlib import X
 
+from session import run_environment
 from xsession import PROGRAM, X11TestCase, main
 
 PR_SET_CHILD_SUBREAPER = 36
@@ -147,31 +147,11 @@ class ProgressDialog(X11TestCase):
         """A shell that traps SIGTERM runs the dialog; returns the shell's output and status."""
         pipe = InputPipe()
         script = "trap 'echo TERM-trapped' TERM; \"$0\" --progress \"$@\"; echo \"dialog $?\""
-        environment = dict(os.environ, DISPLAY=self.server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
-        shell = subprocess.Popen(["/bin/sh", "-c", script, PROGRAM] + args, stdin=pipe.read_end,
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
+        run = self.run_shell(script, *args, stdin=pipe.read_end)
         pipe.release_read_end()
         self.addCleanup(pipe.close)
-        window = self.window_of_child(shell)
-        end(pipe, window)
-        out, err = shell.communicate(timeout=10)
-        return shell.returncode, out, err
-
-    def window_of_child(self, parent, timeout=10.0):
-        atom = self.server.atom_pid
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            for window in self.server.root.query_tree().children:
-                try:
-                    if window.get_attributes().map_state != X.IsViewable:
-                        continue
-                    prop = window.get_full_property(atom, Xatom.CARDINAL)
-                    if prop is not None and len(prop.value) and parent_of(prop.value[0]) == parent.pid:
-                        return window
-                except Exception:
-                    continue
-            time.sleep(0.02)
-        self.fail("the dialog of the shell's child never mapped")
+        end(pipe, run.window())
+        return run.finish(timeout=10)
 
     def test_auto_kill_signals_the_shell_that_started_it(self):
         def cancel(pipe, window):
@@ -209,15 +189,13 @@ class ProgressDialog(X11TestCase):
 
         pipe = InputPipe()
         self.addCleanup(pipe.close)
-        environment = dict(os.environ, DISPLAY=self.server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
         # A background job's standard input would be /dev/null without the explicit redirection.
         shell = subprocess.Popen(["/bin/sh", "-c", "exec 3<&0; \"$0\" --progress --auto-kill <&3 & echo $!; wait",
                                   PROGRAM],
-                                 stdin=pipe.read_end, stdout=subprocess.PIPE, env=environment)
+                                 stdin=pipe.read_end, stdout=subprocess.PIPE, env=run_environment(self.server.name))
         pipe.release_read_end()
         pid = int(shell.stdout.readline())
-        adopted = type("Adopted", (), {"pid": pid, "poll": lambda self: None})()
-        window = self.server.wait_window(adopted)
+        window = self.server.wait_window(shell)
         self.assertEqual(parent_of(pid), shell.pid)
         # The dialog is up; now the shell that started it goes away.
         shell.kill()
@@ -321,13 +299,10 @@ class ProgressDialog(X11TestCase):
 
     def test_a_reader_thread_that_cannot_start(self):
         # A stack limit of a terabyte makes every new thread's stack allocation fail.
-        environment = {"DISPLAY": self.server.name}
-        result = subprocess.run(["/bin/sh", "-c", "ulimit -s 1000000000 && exec \"$0\" --progress", PROGRAM],
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=20,
-                                env=dict(os.environ, NO_AT_BRIDGE="1", GDK_BACKEND="x11", **environment))
-        self.assertEqual(result.returncode, 255)
-        self.assertEqual(result.stdout, b"")
-        self.assertRegex(result.stderr.decode(), r"\AQOR-dialogs: cannot start reading standard input: [^\n]+\n\Z")
+        status, out, err = self.run_shell('ulimit -s 1000000000 && exec "$0" --progress').finish(timeout=20)
+        self.assertEqual(status, 255)
+        self.assertEqual(out, b"")
+        self.assertRegex(err.decode(), r"\AQOR-dialogs: cannot start reading standard input: [^\n]+\n\Z")
 
 
 if __name__ == "__main__":

@@ -6,21 +6,27 @@ import shutil
 import subprocess
 import tempfile
 
+from session import run_environment
 from wayland_session import PROGRAM, WaylandTestCase
 from xsession import main
 
 
 class WaylandDialogs(WaylandTestCase):
-    def test_message_dialogs_map_and_time_out(self):
-        for option, title in (("--info", "Information"), ("--warning", "Warning"), ("--error", "Error"),
-                              ("--question", "Question")):
-            with self.subTest(option=option):
-                self.assertTimesOutMapped(option, "--text", "Wayland <b>works</b>", title=title)
-
-
-    def test_entry_and_scale_map_and_time_out(self):
-        self.assertTimesOutMapped("--entry", "--text", "Name:", "--entry-text", "guest", title="Add a new entry")
-        self.assertTimesOutMapped("--scale", "--value", "30", title="Select a value")
+    def test_dialogs_map_and_time_out(self):
+        rows = [value for i in range(3000) for value in (f"row {i}", f"{i * 7}")]
+        ticks = [value for i in range(3000) for value in ("TRUE" if i % 2 else "FALSE", f"row {i}")]
+        cases = [(option, [option, "--text", "Wayland <b>works</b>"], title)
+                 for option, title in (("--info", "Information"), ("--warning", "Warning"), ("--error", "Error"),
+                                       ("--question", "Question"))]
+        cases += [
+            ("--entry", ["--entry", "--text", "Name:", "--entry-text", "guest"], "Add a new entry"),
+            ("--scale", ["--scale", "--value", "30"], "Select a value"),
+            ("a large list", ["--list", "--column", "Name", "--column", "Size", *rows], "Select items from the list"),
+            ("a large check list", ["--list", "--checklist", "--column", "Pick", "--column", "Name", *ticks], None),
+        ]
+        for name, args, title in cases:
+            with self.subTest(name):
+                self.assertTimesOutMapped(*args, title=title)
 
     def test_progress_maps_and_times_out(self):
         # Input left open: the dialog is still running when the timeout ends it.
@@ -39,13 +45,6 @@ class WaylandDialogs(WaylandTestCase):
         self.assertEqual((status, out), (0, b""))
         self.assertEqual(trace.unexpected_stderr(), [])
 
-    def test_large_list_maps_and_times_out(self):
-        rows = [value for i in range(3000) for value in (f"row {i}", f"{i * 7}")]
-        self.assertTimesOutMapped("--list", "--column", "Name", "--column", "Size", *rows,
-                                  title="Select items from the list")
-        self.assertTimesOutMapped("--list", "--checklist", "--column", "Pick", "--column", "Name",
-                                  *[v for i in range(3000) for v in ("TRUE" if i % 2 else "FALSE", f"row {i}")])
-
     def test_file_chooser_on_a_folder_maps_and_times_out(self):
         folder = tempfile.mkdtemp(prefix="qor-wayland-files-")
         self.addCleanup(shutil.rmtree, folder)
@@ -60,9 +59,7 @@ class WaylandDialogs(WaylandTestCase):
 
 class WaylandWithoutCompositor(WaylandTestCase):
     def test_no_compositor_is_a_one_line_error(self):
-        env = dict(os.environ, GDK_BACKEND="wayland", WAYLAND_DISPLAY="qor-nobody-here",
-                   XDG_RUNTIME_DIR=self.weston.runtime)
-        env.pop("DISPLAY", None)
+        env = run_environment("qor-nobody-here", wayland=True, env={"XDG_RUNTIME_DIR": self.weston.runtime})
         process = subprocess.run([PROGRAM, "--info", "--text", "x"], capture_output=True, timeout=15, env=env)
         self.assertEqual((process.returncode, process.stdout, process.stderr),
                          (255, b"", b"QOR-dialogs: cannot open display: qor-nobody-here\n"))

@@ -14,6 +14,8 @@ import tempfile
 import time
 import unittest
 
+from session import run_environment
+
 PROGRAM = os.environ.get("QOR_DIALOGS", "")
 
 # What the compositor's missing keyboard and pointer make GTK print; nothing of the program's own.
@@ -45,11 +47,8 @@ class Weston:
             time.sleep(0.05)
 
     def environment(self, extra=None):
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket,
-                   GDK_BACKEND="wayland", WAYLAND_DEBUG="client", NO_AT_BRIDGE="1")
-        env.pop("DISPLAY", None)
-        env.update(extra or {})
-        return env
+        return run_environment(self.socket, wayland=True,
+                               env={"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DEBUG": "client", **(extra or {})})
 
     def stop(self):
         if self.process.poll() is None:

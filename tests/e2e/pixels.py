@@ -1,0 +1,62 @@
+"""What the X server shows of a window, read back for tests, and images made for them."""
+
+import struct
+import time
+import zlib
+
+from Xlib import X, Xatom
+
+
+def png(width, height, rgba):
+    """A PNG of one colour, written without any imaging library."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    row = b"\x00" + bytes(rgba) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+class Screen:
+    """Reading back what the X server shows."""
+
+    def __init__(self, server):
+        self.server = server
+        self.atom_icon = server.x.intern_atom("_NET_WM_ICON")
+
+    def capture(self, window):
+        """(width, height, BGRX bytes) of the window's contents."""
+        geometry = window.get_geometry()
+        image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        return geometry.width, geometry.height, bytes(image.data)
+
+    def settled_capture(self, window, timeout=5.0):
+        """A capture once two in a row agree, so that the first paint is complete."""
+        deadline = time.monotonic() + timeout
+        previous = None
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            current = self.capture(window)
+            if current == previous:
+                return current
+            previous = current
+        raise AssertionError("the window kept changing")
+
+    @staticmethod
+    def pixel(capture, x, y):
+        width, _, data = capture
+        b, g, r = data[(y * width + x) * 4:(y * width + x) * 4 + 3]
+        return (r, g, b)
+
+    def icons(self, window):
+        """[(width, height, first pixel as (r, g, b, a))] from _NET_WM_ICON, in the property's order."""
+        prop = window.get_full_property(self.atom_icon, Xatom.CARDINAL)
+        if prop is None:
+            return []
+        values = list(prop.value)
+        found = []
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            argb = values[2]
+            found.append((width, height, ((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24)))
+            values = values[2 + width * height:]
+        return found

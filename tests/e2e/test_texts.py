@@ -11,7 +11,9 @@ import time
 from Xlib import X, Xatom
 
 from a11y_session import AccessibilityTestCase
-from xsession import Run, X11TestCase, XServer, main
+from pixels import Screen
+from session import XServer
+from xsession import X11TestCase, main
 
 REFERENCE = os.environ.get("QOR_MESSAGE_REFERENCE", "")
 SCREEN = (0, 0, 1280, 1024)
@@ -100,36 +102,10 @@ class TallAndWideTexts(FittingTestCase):
         self.assertEnds(run, 1)
 
 
-class ReferenceRun(Run):
-    """A run of the reference message dialog, in the conditions of the program's runs."""
-
-    def __init__(self, server, args):
-        environment = dict(os.environ, DISPLAY=server.name, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
-        environment.pop("WAYLAND_DISPLAY", None)
-        self.server = server
-        self.started = time.monotonic()
-        self.process = subprocess.Popen([REFERENCE, *args], env=environment, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-
-def settled_pixels(window, height=None):
-    """(width, height, BGRX bytes) of the window's top rows, once two reads in a row agree."""
-    previous = None
-    for _ in range(50):
-        time.sleep(0.1)
-        geometry = window.get_geometry()
-        rows = geometry.height if height is None else min(height, geometry.height)
-        image = window.get_image(0, 0, geometry.width, rows, X.ZPixmap, 0xFFFFFFFF)
-        current = (geometry.width, rows, bytes(image.data))
-        if current == previous:
-            return current
-        previous = current
-    raise AssertionError("the window kept changing")
-
-
-def differing_pixels(first, second, width):
-    """How many of the first `width` pixels of each row differ, over the rows both have."""
-    rows = min(first[1], second[1])
+def differing_pixels(first, second, width, rows=None):
+    """How many of the first `width` pixels of each row differ, over the first `rows` rows (all that both
+    captures have by default)."""
+    rows = min(first[1], second[1], rows or first[1])
     count = 0
     for y in range(rows):
         a = first[2][y * first[0] * 4:(y * first[0] + width) * 4]
@@ -141,30 +117,34 @@ def differing_pixels(first, second, width):
 class LongMessageLook(X11TestCase):
     """The scrolled text looks like the label it replaces, and takes the keys a label would."""
 
+    def capture(self, text):
+        run = self.run_program("--info", "--text", text)
+        window = run.window()
+        capture = Screen(self.server).settled_capture(window)
+        self.server.close(window)
+        self.assertEnds(run, 1)
+        return capture
+
     def test_drawn_as_its_label_would_be(self):
-        label_run = self.run_program("--info", "--text", build_output(40))
-        label = settled_pixels(label_run.window(), height=300)
-        self.server.close(label_run.window())
-        self.assertEnds(label_run, 1)
-        view_run = self.run_program("--info", "--text", build_output(4000))
-        view = settled_pixels(view_run.window(), height=300)
-        self.server.close(view_run.window())
-        self.assertEnds(view_run, 1)
-        self.assertEqual(differing_pixels(label, view, min(label[0], view[0])), 0)
+        # Forty lines fit, in the label; the same forty lines begin the text of four thousand, in the view.
+        label = self.capture(build_output(40))
+        view = self.capture(build_output(4000))
+        self.assertEqual(differing_pixels(label, view, min(label[0], view[0]), rows=300), 0)
 
     def test_keys_scroll_the_text_and_return_answers(self):
         run = self.run_program("--info", "--text", build_output(4000))
         window = run.window()
         self.server.focus(window)
-        top = settled_pixels(window, height=300)
+        screen = Screen(self.server)
+        top = screen.settled_capture(window)
         _, _, width, height = self.server.geometry(window)
         self.server.click(window, width // 2, height // 2)  # into the text, which takes the keys from then on
         time.sleep(0.5)  # so that the click is not taken as half of a double click
         self.server.key("Page_Down")
         deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and differing_pixels(top, settled_pixels(window, height=300), top[0]) < 1000:
+        while time.monotonic() < deadline and differing_pixels(top, screen.settled_capture(window), top[0]) < 1000:
             pass
-        self.assertGreater(differing_pixels(top, settled_pixels(window, height=300), top[0]), 1000)
+        self.assertGreater(differing_pixels(top, screen.settled_capture(window), top[0]), 1000)
         self.server.key("Return")
         self.assertEnds(run, 0)
 
@@ -174,7 +154,7 @@ class ShortMessages(X11TestCase):
 
     def shot(self, run):
         window = run.window()
-        shot = settled_pixels(window)
+        shot = Screen(self.server).settled_capture(window)
         self.server.close(window)
         self.assertEnds(run, 1)
         return shot
@@ -193,7 +173,7 @@ class ShortMessages(X11TestCase):
         ]
         for args in cases:
             with self.subTest(args[0], text=args[-1][:30]):
-                reference = self.shot(ReferenceRun(self.server, args))
+                reference = self.shot(self.run_command([REFERENCE, *args]))
                 ours = self.shot(self.run_program(*args))
                 self.assertEqual(reference[:2], ours[:2])
                 self.assertEqual(differing_pixels(reference, ours, ours[0]), 0)

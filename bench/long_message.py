@@ -15,8 +15,10 @@ import argparse
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frame_timer import FrameTimer, PrivateX, median  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "tests", "e2e")]
+from frame_timer import FrameTimer, median  # noqa: E402
+from session import XServer, run_environment  # noqa: E402
 
 
 def message(lines):
@@ -36,10 +38,8 @@ def main():
         "QOR-dialogs": lambda text: [f"{build}/src/QOR-dialogs", "--info", "--text", text],
         "plain C": lambda text: [f"{build}/bench/plain-message", text],
     }
-    server = PrivateX()
-    try:
-        env = dict(os.environ, DISPLAY=server.name, NO_AT_BRIDGE="1")
-        env.pop("WAYLAND_DISPLAY", None)
+    with XServer() as server:
+        env = run_environment(server.name)
         timer = FrameTimer(server.name)
         for argv in programs.values():  # warm the caches of both alike
             timer.measure(argv("warm"), env=env)
@@ -72,8 +72,6 @@ def main():
                     row += f" {value:>16.1f} {value / medians[name][1]:>10.2f}"
             print(row)
         print(f"(medians of {args.runs} alternating runs; a run stopped at the limit stops that program's rows)")
-    finally:
-        server.stop()
 
 
 if __name__ == "__main__":

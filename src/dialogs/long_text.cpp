@@ -20,6 +20,13 @@ namespace {
 // Room for what a window manager puts around a window (a title bar, borders), known only once it is mapped.
 constexpr int frame_width_allowance = 16;
 constexpr int frame_height_allowance = 48;
+// WORKAROUND: Pango breaks a word longer than a line by measuring the rest of its paragraph again for each
+// line it makes, so a paragraph holding one long word (a path, a token, output without blanks) takes time
+// that grows with the square of its length: seconds for a few kilobytes in a narrow dialog, during which not
+// even the timeout can fire. Where a word is this long (in characters, far more than a line of the narrowest
+// dialog holds), its text breaks between any two characters instead, which Pango does in one pass and which
+// looks the same wherever the long word itself is broken.
+constexpr int long_word = 256;
 // The first look at a text covers this many bytes, each further look twice as many as the one before.
 constexpr std::size_t first_look_bytes = 1024;
 // The scrolled area keeps at least this much of each side when the rest of the dialog leaves it no room.
@@ -197,7 +204,7 @@ Glance glance_at(Gtk::Label& label, const Area& limits)
         int widest = limits.width * PANGO_SCALE;
         if (label.get_max_width_chars() > 0)
             widest = std::min(widest, label.get_max_width_chars() * label_char_width(raw));
-        pango_layout_set_wrap(raw, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_wrap(raw, static_cast<PangoWrapMode>(label.get_line_wrap_mode()));
         pango_layout_set_width(raw, widest);
     }
     Glance glance;
@@ -304,6 +311,52 @@ bool make_view(Gtk::Label& label, LongText& fit, Gtk::Window& window)
     return true;
 }
 
+// The paragraphs of a text that hold a long word: its line numbers, from 0.
+std::vector<int> paragraphs_with_long_words(const Glib::ustring& text)
+{
+    std::vector<int> found;
+    int paragraph = 0;
+    int run = 0;
+    bool noted = false;
+    for (const gunichar c : text) {
+        if (c == '\n') {
+            ++paragraph;
+            run = 0;
+            noted = false;
+            continue;
+        }
+        run = g_unichar_isspace(c) ? 0 : run + 1;
+        if (run > long_word && !noted) {
+            found.push_back(paragraph);
+            noted = true;
+        }
+    }
+    return found;
+}
+
+// Labels are one layout: one long word anywhere makes all of it break between any two characters.
+void choose_wrap_mode(Gtk::Label& label)
+{
+    const bool long_words = !paragraphs_with_long_words(label.get_text()).empty();
+    label.set_line_wrap_mode(long_words ? Pango::WRAP_CHAR : Pango::WRAP_WORD_CHAR);
+}
+
+// A view breaks only the paragraphs that hold long words anywhere; the others keep their words whole.
+void break_long_words_anywhere(GtkTextBuffer* buffer, const Glib::ustring& text)
+{
+    GtkTextTag* anywhere = nullptr;
+    for (const int paragraph : paragraphs_with_long_words(text)) {
+        if (anywhere == nullptr)
+            anywhere = gtk_text_buffer_create_tag(buffer, nullptr, "wrap-mode", GTK_WRAP_CHAR, nullptr);
+        GtkTextIter start;
+        gtk_text_buffer_get_iter_at_line(buffer, &start, paragraph);
+        GtkTextIter end = start;
+        if (!gtk_text_iter_ends_line(&end))
+            gtk_text_iter_forward_to_line_end(&end);
+        gtk_text_buffer_apply_tag(buffer, anywhere, &start, &end);
+    }
+}
+
 void fill_view(const Gtk::Label& label, LongText& fit)
 {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(fit.view->gobj());
@@ -318,6 +371,8 @@ void fill_view(const Gtk::Label& label, LongText& fit)
     }
     fit.view->set_wrap_mode(label.get_line_wrap() ? Gtk::WRAP_WORD_CHAR : Gtk::WRAP_NONE);
     fit.view->set_justification(label.get_justify());
+    if (label.get_line_wrap())
+        break_long_words_anywhere(buffer, label.get_text());
 }
 
 // Lines that do not wrap scroll sideways, and so does a glyph wider than any line can be.
@@ -492,6 +547,8 @@ void fit_now(Gtk::Label& label, LongText& fit)
     auto* window = dynamic_cast<Gtk::Window*>(label.get_toplevel());
     if (window == nullptr)
         return;
+    if (label.get_line_wrap())
+        choose_wrap_mode(label);
     const Area work_area = work_area_of(*window);
     fit_in_place(label, fit, *window, work_area);
     if (window->get_mapped())

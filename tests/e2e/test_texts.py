@@ -61,6 +61,21 @@ class TallAndWideTexts(FittingTestCase):
         # A hang guard, not a measurement: laying the whole text out first took many minutes.
         self.assertEnds(run, 5, timeout=30)
 
+    def test_the_timeout_ends_one_long_word_on_time(self):
+        # A hang guard too: breaking a word of these lengths into lines used to take minutes.
+        word = "x" * 32768
+        for name, args, line in [("entry label", ["--entry", "--text", word], None),
+                                 ("progress label line", ["--progress", "--text", "x"], f"#{word}\n")]:
+            with self.subTest(name):
+                read_end, write_end = os.pipe()
+                run = self.run_program(*args, "--timeout", "1", stdin=read_end)
+                os.close(read_end)
+                self.addCleanup(os.close, write_end)
+                if line is not None:
+                    os.write(write_end, line.encode())
+                run.window(timeout=30)
+                self.assertEnds(run, 5, timeout=30)
+
     def test_long_words_and_lines_stay_inside_the_screen(self):
         url = "https://example.com/" + "a" * 250
         cases = [

@@ -360,19 +360,19 @@ void break_long_words_anywhere(GtkTextBuffer* buffer, const Glib::ustring& text)
 void fill_view(const Gtk::Label& label, LongText& fit)
 {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(fit.view->gobj());
+    const Glib::ustring text = label.get_text();  // without the markup, as the buffer ends up holding it
     if (label.get_use_markup()) {
         gtk_text_buffer_set_text(buffer, "", 0);
         GtkTextIter start;
         gtk_text_buffer_get_start_iter(buffer, &start);
         gtk_text_buffer_insert_markup(buffer, &start, label.get_label().c_str(), -1);
     } else {
-        const Glib::ustring text = label.get_text();
         gtk_text_buffer_set_text(buffer, text.c_str(), static_cast<int>(text.bytes()));
     }
     fit.view->set_wrap_mode(label.get_line_wrap() ? Gtk::WRAP_WORD_CHAR : Gtk::WRAP_NONE);
     fit.view->set_justification(label.get_justify());
     if (label.get_line_wrap())
-        break_long_words_anywhere(buffer, label.get_text());
+        break_long_words_anywhere(buffer, text);
 }
 
 // Lines that do not wrap scroll sideways, and so does a glyph wider than any line can be.

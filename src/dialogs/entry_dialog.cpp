@@ -28,13 +28,14 @@ EntryWidgets build_entry_dialog(Gtk::Dialog& dialog, const DialogOptions& option
 
     auto* entry = Gtk::manage(new Gtk::Entry());
     name_after_label(*entry, label);
-    entry->set_text(displayable_text(options.entry_text.raw()));
+    const Glib::ustring shown = displayable_text(options.entry_text.raw());
+    entry->set_text(shown);
     entry->set_visibility(!options.hide_text);
     entry->set_activates_default(true);
     dialog.get_content_area()->pack_start(*entry, Gtk::PACK_SHRINK, 0);
 
     add_cancel_ok_buttons(dialog, options);
-    return EntryWidgets{entry, options.entry_text.raw()};
+    return EntryWidgets{entry, options.entry_text.raw(), shown.raw()};
 }
 
 DialogResult entry_result(const EntryWidgets& widgets, int response)
@@ -43,7 +44,7 @@ DialogResult entry_result(const EntryWidgets& widgets, int response)
     if (status != ExitStatus::Ok)
         return DialogResult{status};
     std::string text = widgets.entry->get_text().raw();
-    if (text == displayable_text(widgets.given_text).raw())
+    if (text == widgets.shown_text)
         return DialogResult{status, widgets.given_text};
     return DialogResult{status, std::move(text)};
 }

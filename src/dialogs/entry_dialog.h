@@ -19,8 +19,10 @@ constexpr std::size_t entry_text_limit = 65534;
 
 struct EntryWidgets {
     Gtk::Entry* entry = nullptr;
-    // The --entry-text bytes, the answer for as long as the field shows exactly what it was given for them.
+    // The --entry-text bytes, the answer for as long as the field still holds shown_text, what it was given
+    // for them.
     std::string given_text{};
+    std::string shown_text{};
 };
 
 // Why the field cannot start with the --entry-text, or nothing when it can.

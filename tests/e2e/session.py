@@ -18,6 +18,23 @@ import time
 from Xlib import X, XK, Xatom, display, protocol
 from Xlib.ext import xtest
 
+# How long any wait may take: generous, because it is only ever reached when something is wrong (a state
+# that never comes). A loaded machine or a sanitizer build makes a state come later, never not at all.
+LIMIT = 60.0
+
+
+def wait_for(condition, what, timeout=LIMIT, interval=0.02):
+    """The first true value of condition(), polled; fails the test with "never WHAT" once the limit is
+    reached. The one way tests wait: for something they can observe, never for a stretch of time."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"never {what} (waited {timeout:g} s)")
+        time.sleep(interval)
+
 
 def session_environment(display_name, bus=None, wayland=False):
     """What every client of a private display gets: that display, its bus, and not the other kind of
@@ -164,18 +181,17 @@ class XServer:
                 found.append(window)
         return found
 
-    def wait_window(self, process, timeout=10.0, count=1):
+    def wait_window(self, process, timeout=LIMIT, count=1):
         """The topmost viewable window of the process (a Popen) or of a process below it, once at least
-        `count` of them are mapped. Fails when the process ends first or nothing maps in time."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+        `count` of them are mapped. Fails when the process ends first."""
+        def mapped():
             windows = self.windows_of(process.pid)
             if len(windows) >= count:
                 return windows[-1]
             if process.poll() is not None:
                 raise AssertionError(f"the program ended with {process.returncode} before its window mapped")
-            time.sleep(0.02)
-        raise AssertionError("no window was mapped in time")
+            return None
+        return wait_for(mapped, "a window mapped", timeout)
 
     def title(self, window):
         prop = window.get_full_property(self.x.intern_atom("_NET_WM_NAME"), 0)
@@ -194,11 +210,21 @@ class XServer:
         target = "root" if window is None else str(window.id)
         subprocess.run(["import", "-window", target, path], check=True, env=session_environment(self.name))
 
+    def has_focus(self, window):
+        """Whether the keyboard focus is on the window or inside it, as the server sees it."""
+        focus = self.x.get_input_focus().focus
+        if isinstance(focus, int):  # None or PointerRoot
+            return False
+        while focus.id not in (window.id, self.root.id):
+            focus = focus.query_tree().parent
+        return focus.id == window.id
+
     def focus(self, window):
+        """Gives the window the keyboard. The server queues the FocusIn before any key sent after it, so
+        the program handles the focus first: there is nothing more to wait for."""
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
         self.x.sync()
-        # GTK acts on keys only once it has handled the FocusIn that precedes them.
-        time.sleep(0.15)
+        wait_for(lambda: self.has_focus(window), "the window had the keyboard focus")
 
     def close(self, window):
         """The request a window manager sends when the user closes the window."""

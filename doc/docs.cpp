@@ -233,34 +233,43 @@ std::string completion()
     std::string words;
     std::string value_options;
     for (const OptionSpec& spec : qor::option_table()) {
-        words += (words.empty() ? "" : " ") + std::string("--") + std::string(spec.name) +
-                 (qor::takes_value(spec) ? "=" : "");
+        const std::string option = "--" + std::string(spec.name);
         if (qor::takes_value(spec))
-            value_options += (value_options.empty() ? "" : "|") + std::string("--") + std::string(spec.name);
+            value_options += (value_options.empty() ? "" : "|") + option;
+        // Accepted so that old scripts keep working, but doing nothing: not worth offering.
+        if (spec.group != OptionGroup::Compatibility)
+            words += (words.empty() ? "" : " ") + option + (qor::takes_value(spec) ? "=" : "");
     }
+    // Where "=" breaks words (bash's default), "--filename=/tm" reaches the function as the three words
+    // "--filename", "=" and "/tm"; where it does not, as one word whose value must keep its "--filename=".
     return "# bash completion for QOR-dialogs, generated from its option table\n"
            "_qor_dialogs()\n"
            "{\n"
-           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} option= prefix=\n"
            "    COMPREPLY=()\n"
-           "    case $prev in\n"
-           "        --filename)\n"
+           "    if [[ $cur == = ]]; then\n"
+           "        option=$prev cur=\n"
+           "    elif [[ $prev == = ]] && ((COMP_CWORD >= 2)); then\n"
+           "        option=${COMP_WORDS[COMP_CWORD-2]}\n"
+           "    elif [[ $cur == --*=* ]]; then\n"
+           "        option=${cur%%=*} prefix=${cur%%=*}= cur=${cur#*=}\n"
+           "    else\n"
+           "        case $prev in " + value_options + ") option=$prev ;; esac\n"
+           "    fi\n"
+           "    if [[ -n $option ]]; then\n"
+           "        if [[ $option == --filename ]]; then\n"
+           "            local IFS=$'\\n'\n"
            "            compopt -o filenames 2>/dev/null\n"
            "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-           "            return ;;\n"
-           "        " + value_options + ")\n"
-           "            return ;;\n"
-           "    esac\n"
-           "    case $cur in\n"
-           "        --filename=*)\n"
-           "            compopt -o filenames 2>/dev/null\n"
-           "            COMPREPLY=($(compgen -f -- \"${cur#--filename=}\"))\n"
-           "            return ;;\n"
-           "        -*)\n"
-           "            COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\"))\n"
-           "            [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null\n"
-           "            return ;;\n"
-           "    esac\n"
+           "            [[ -n $prefix ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$prefix}\")\n"
+           "        fi\n"
+           "        return 0\n"
+           "    fi\n"
+           "    if [[ $cur == -* ]]; then\n"
+           "        COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\"))\n"
+           "        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null\n"
+           "    fi\n"
+           "    return 0\n"
            "}\n"
            "complete -F _qor_dialogs QOR-dialogs\n";
 }

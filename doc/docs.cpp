@@ -117,6 +117,21 @@ The dialog is finished by the first percentage of 100 or more, or by the end of 
 closes with status 0 under \fB\-\-auto\-close\fR, or enables OK. Under \fB\-\-pulsate\fR
 percentage lines are ignored, so "100" does not finish a pulsating dialog: only the end of input
 does.
+.PP
+A line reaches the dialog only when the program that writes it lets it go. Most programs hold back
+what they write into a pipe until a block of it is full, so a filter between the job and the dialog
+leaves the bar at 0% until the job ends unless it passes each line on at once: \fBsed \-u\fR,
+\fBgrep \-\-line\-buffered\fR, or \fBstdbuf \-oL\fR before the filter (\fBtr\fR, \fBcut\fR).
+Debian's \fBawk\fR, mawk, also reads its input a block at a time, so neither \fBstdbuf\fR nor
+\fBfflush()\fR helps it: run it as \fBawk \-W interactive\fR.
+.PP
+Under \fB\-\-auto\-close\fR the dialog is gone once it is finished, and so is the reading end of
+its pipe (after Cancel too). A program that then writes another line into the pipe is killed by
+SIGPIPE: the shell reports 141, under \fBset \-o pipefail\fR as the status of the whole pipeline,
+and under \fBset \-e\fR as well the script ends there without a word. A writer that may still print
+once the bar is full ignores the signal and drops the lines that no longer reach the dialog
+(\fBtrap '' PIPE\fR, then \fBprintf ... 2>/dev/null || true\fR); or it never prints 100 and lets the end
+of its output finish the dialog.
 .SH ANSWERS
 An answer is one line on standard output, written and flushed before the program exits.
 .TP
@@ -128,10 +143,13 @@ characters; left as it was, it comes back byte for byte.
 the value as a whole number, truncated toward zero.
 .TP
 \fB\-\-file\-selection\fR
-the chosen paths, absolute, joined by the separator. Because every path begins with "/", a
-separator of "|" makes "|/" a safe place to split, even for names that contain "|". Paths come back
-byte for byte; so does a \fB\-\-filename\fR given to \fB\-\-save\fR whose name the user left as it
-was, even where it is not UTF\-8.
+the chosen paths, absolute, joined by the separator. Every path begins with "/", so with the default
+separator "|" each "|/" begins the next path: split there (and give each path after the first its
+"/" back), and names that hold "|", blanks or newlines stay whole. Only a folder on the way whose
+own name ends in "|" defeats the rule. A newline is no safe separator: a name may hold one. Note
+that the shell's \fB$(...)\fR drops the newlines at the end of the answer, and with them those that
+end the last name. Paths come back byte for byte; so does a \fB\-\-filename\fR given to
+\fB\-\-save\fR whose name the user left as it was, even where it is not UTF\-8.
 .TP
 \fB\-\-list\fR
 the picked rows joined by the separator; an empty line when nothing is picked. One separator joins
@@ -139,6 +157,65 @@ both the columns of a row (\fB\-\-print\-column\fR=ALL) and the rows, so the lin
 a row ends.
 .PP
 Message dialogs, questions and progress print nothing: the exit status is the answer.
+.SH KEYS
+In every dialog:
+.TP
+.B Escape
+and the window's close button (or the window manager's close key) end the dialog with status 1, as
+Cancel does: also under \fB\-\-no\-cancel\fR, and also once a progress dialog has finished. Where
+a search in a list, the file chooser's location field or its question before replacing a file is
+open, Escape closes that first.
+.TP
+.B Return
+(and Enter on the keypad) presses the default button: OK, Yes in a question, Open or Save in a file
+selection. When the focus is on another button, Return and Space press that one instead.
+.TP
+.BR Tab ", " Shift+Tab
+move the focus between the dialog's own widget and its buttons.
+.TP
+.BI Alt+ letter
+presses the button whose label has that letter underlined: Alt+Y and Alt+N in an English question.
+The letters follow the language, and the underscore of \fB\-\-ok\-label\fR and \fB\-\-cancel\-label\fR.
+.PP
+Each dialog:
+.TP
+\fB\-\-info\fR, \fB\-\-warning\fR, \fB\-\-error\fR
+Return or Space: OK (status 0).
+.TP
+\fB\-\-question\fR
+The focus starts on Yes: Return or Space answers Yes (0). Left, Tab or Shift+Tab moves it to No,
+where Return and Space answer No (1); Right moves it back. Y and N alone do nothing.
+.TP
+\fB\-\-entry\fR
+The field has the focus, its text selected: typing replaces the text, an arrow key or End keeps it.
+Return: OK with the text (0). Tab moves to Cancel, then to OK.
+.TP
+\fB\-\-scale\fR
+Right and Down raise the value by one step, Left and Up lower it; Page Down raises it by ten steps,
+Page Up lowers it; Home and End go to the ends of the range. Return: OK with the value (0).
+.TP
+\fB\-\-list\fR
+The first row is selected; Up, Down, Page Up, Page Down, Home and End move the selection, and typing
+the start of a row's text moves it to that row.
+Return, Space or a double click: OK with the selected row (0). Under \fB\-\-multiple\fR no row is
+selected at first: an arrow key selects one, Shift with an arrow key extends the selection, Ctrl
+with an arrow key moves the cursor alone and Ctrl+Space adds or removes the row under it, Ctrl+A
+selects every row; Return: OK with the selected rows; Space: OK with the row under the cursor alone.
+.TP
+\fB\-\-checklist\fR, \fB\-\-radiolist\fR
+The arrow keys, Page Up, Page Down, Home and End move the cursor and change no box. Space ticks or
+clears the box of the cursor's row (in a radio list: chooses that row). Return: OK with the boxes as
+they stand (0); it ticks nothing itself.
+.TP
+\fB\-\-file\-selection\fR
+GTK's file chooser, with its own keys. Return: Open or Save with the selected or typed name (0).
+Ctrl+L opens a field for a path or name, and so does typing one.
+.TP
+\fB\-\-progress\fR
+While the job runs, OK cannot be pressed and the focus is on Cancel: Return and Space press Cancel
+(1, and SIGTERM under \fB\-\-auto\-kill\fR). Once the dialog is finished, Return presses OK (0).
+Under \fB\-\-no\-cancel\fR Return and Space do nothing while the job runs; Escape and the close
+button still end the dialog with 1.
 .SH EXIT STATUS
 .TP
 .B 0
@@ -233,34 +310,43 @@ std::string completion()
     std::string words;
     std::string value_options;
     for (const OptionSpec& spec : qor::option_table()) {
-        words += (words.empty() ? "" : " ") + std::string("--") + std::string(spec.name) +
-                 (qor::takes_value(spec) ? "=" : "");
+        const std::string option = "--" + std::string(spec.name);
         if (qor::takes_value(spec))
-            value_options += (value_options.empty() ? "" : "|") + std::string("--") + std::string(spec.name);
+            value_options += (value_options.empty() ? "" : "|") + option;
+        // Accepted so that old scripts keep working, but doing nothing: not worth offering.
+        if (spec.group != OptionGroup::Compatibility)
+            words += (words.empty() ? "" : " ") + option + (qor::takes_value(spec) ? "=" : "");
     }
+    // Where "=" breaks words (bash's default), "--filename=/tm" reaches the function as the three words
+    // "--filename", "=" and "/tm"; where it does not, as one word whose value must keep its "--filename=".
     return "# bash completion for QOR-dialogs, generated from its option table\n"
            "_qor_dialogs()\n"
            "{\n"
-           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} option= prefix=\n"
            "    COMPREPLY=()\n"
-           "    case $prev in\n"
-           "        --filename)\n"
+           "    if [[ $cur == = ]]; then\n"
+           "        option=$prev cur=\n"
+           "    elif [[ $prev == = ]] && ((COMP_CWORD >= 2)); then\n"
+           "        option=${COMP_WORDS[COMP_CWORD-2]}\n"
+           "    elif [[ $cur == --*=* ]]; then\n"
+           "        option=${cur%%=*} prefix=${cur%%=*}= cur=${cur#*=}\n"
+           "    else\n"
+           "        case $prev in " + value_options + ") option=$prev ;; esac\n"
+           "    fi\n"
+           "    if [[ -n $option ]]; then\n"
+           "        if [[ $option == --filename ]]; then\n"
+           "            local IFS=$'\\n'\n"
            "            compopt -o filenames 2>/dev/null\n"
            "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-           "            return ;;\n"
-           "        " + value_options + ")\n"
-           "            return ;;\n"
-           "    esac\n"
-           "    case $cur in\n"
-           "        --filename=*)\n"
-           "            compopt -o filenames 2>/dev/null\n"
-           "            COMPREPLY=($(compgen -f -- \"${cur#--filename=}\"))\n"
-           "            return ;;\n"
-           "        -*)\n"
-           "            COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\"))\n"
-           "            [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null\n"
-           "            return ;;\n"
-           "    esac\n"
+           "            [[ -n $prefix ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$prefix}\")\n"
+           "        fi\n"
+           "        return 0\n"
+           "    fi\n"
+           "    if [[ $cur == -* ]]; then\n"
+           "        COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\"))\n"
+           "        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null\n"
+           "    fi\n"
+           "    return 0\n"
            "}\n"
            "complete -F _qor_dialogs QOR-dialogs\n";
 }

@@ -159,6 +159,14 @@ class Entry(ChooserTestCase):
                 self.server.key("Return")
                 self.assertEnds(run, 0, out)
 
+    def test_tab_moves_to_cancel_then_to_ok(self):
+        for keys, status, out in ((["Tab"], 1, b""), (["Tab", "Tab"], 0, b"kept\n")):
+            with self.subTest(keys=keys):
+                run, _ = self.start("--entry", "--entry-text", "kept")
+                for key in keys + ["Return"]:
+                    self.server.key(key)
+                self.assertEnds(run, status, out)
+
     def test_answer_reaches_a_pipe(self):
         run = self.run_shell('{ "$0" "$@"; echo "status $?" >&2; } | cat', "--entry", "--entry-text", "piped")
         self.server.focus(run.window())
@@ -184,6 +192,8 @@ class Scale(ChooserTestCase):
             (["--value", "5"], ["Right", "Right", "Page_Down", "Left"], b"16\n"),
             (["--value", "5", "--step", "2"], ["Right", "Page_Down"], b"27\n"),
             (["--value", "5", "--step", "2"], ["Page_Up"], b"0\n"),
+            (["--value", "5"], ["Down", "Down", "Up"], b"6\n"),  # on a horizontal scale Down raises
+            (["--value", "50"], ["Page_Up"], b"40\n"),
             (["--min-value", "-3", "--max-value", "7"], ["End"], b"7\n"),
             (["--min-value", "-3", "--max-value", "7", "--value", "4"], ["Home"], b"-3\n"),
             (["--max-value", "1e12"], ["End"], b"1000000000000\n"),

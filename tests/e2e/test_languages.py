@@ -143,6 +143,16 @@ class RightToLeft(AccessibilityTestCase):
         self.tree(run, laid_out)
         return [name for _, _, name in sorted(found)]
 
+    def test_arabic_title_over_gtks_arabic_buttons(self):
+        run = self.run_accessible("--question", "--text", "Go on?", env=in_locale(ARABIC))
+        tree = self.tree(run, lambda t: len(t.find("push button")) == 2)
+        self.assertEqual([alert.name for alert in tree.find("alert")], ["\u0633\u0624\u0627\u0644"])  # "Question"
+        self.assertEqual(set(button_keys(tree)), {"\u0644\u0627", "\u0646\u0639\u0645"})  # GTK's "No" and "Yes"
+        window = self.server.wait_window(run.process)
+        self.assertEqual(self.server.title(window), "\u0633\u0624\u0627\u0644")
+        self.server.close(window)
+        self.assertEnds(run, 1)
+
     def test_arabic_mirrors_the_dialog(self):
         for locale, order in [(ENGLISH, ["Refuse", "Accept"]), (ARABIC, ["Accept", "Refuse"])]:
             with self.subTest(locale=locale):

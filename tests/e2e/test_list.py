@@ -33,6 +33,7 @@ class Picking(X11TestCase):
             ("down, then OK", FRUIT, ["Down", "alt+o"], b"pear\n"),
             ("Enter on a row accepts it", FRUIT, ["Down", "Down", "Return"], b"plum\n"),
             ("typing finds a row", FRUIT, ["p", "l", "Return"], b"plum\n"),
+            ("space accepts the row under the cursor", FRUIT, ["Down", "space"], b"pear\n"),
             ("OK with its own label", FRUIT + ["--ok-label", "_Take"], ["End", "alt+t"], b"plum\n"),
             ("second column printed", ["--list", "--column", "A", "--column", "B", "--print-column", "2",
                                        "a", "1", "b", "2"], ["Down", "alt+o"], b"2\n"),

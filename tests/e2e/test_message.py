@@ -18,6 +18,8 @@ class MessageDialogs(X11TestCase):
             ("alt+n", 1),
             ("Tab space", 1),     # focus starts on Yes; Tab moves it to No
             ("Tab Tab space", 0),
+            ("Left Return", 1),   # the arrows move the focus between the buttons too
+            ("Left Right Return", 0),
         ]
         for keys, status in cases:
             with self.subTest(keys=keys):

@@ -124,6 +124,9 @@ class ProgressDialog(X11TestCase):
             ("window closed", [], self.server.close),
             ("window closed without Cancel", ["--no-cancel"], self.server.close),
             ("Escape", [], lambda window: self.server.key("Escape")),
+            ("Escape without Cancel", ["--no-cancel"], lambda window: self.server.key("Escape")),
+            # OK cannot be pressed yet: the focus is on Cancel, and Enter presses it.
+            ("Enter while the job runs", [], lambda window: self.server.key("Return")),
         ]
         for name, args, end in cases:
             with self.subTest(name):

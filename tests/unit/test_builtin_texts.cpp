@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <locale.h>
@@ -109,13 +111,23 @@ std::vector<std::string> catalogue_languages()
     return languages;
 }
 
+// The languages the program promises its titles in; GTK 3 translates its buttons in each of them. Were one
+// of them to lack a catalogue of ours, its dialogs would show an English title over translated buttons.
+constexpr const char* promised_languages[] = {
+    "ar", "bg", "ca", "cs", "da", "de", "el", "es", "fi", "fr", "he", "hi", "hu", "id", "it", "ja", "ko",
+    "nb", "nl", "pl", "pt", "pt_BR", "ro", "ru", "sk", "sv", "tr", "uk", "vi", "zh_CN", "zh_TW",
+};
+
+bool holds(const std::vector<std::string>& languages, const std::string& language)
+{
+    return std::find(languages.begin(), languages.end(), language) != languages.end();
+}
+
 // A new dialog kind names its title in the table, and this makes sure the catalogue followed: the template
 // and every language hold it, and the catalogue the build made gives the program that language's words.
 TEST(Catalogue, EveryDefaultTitleIsTranslatedInEveryLanguage)
 {
     const std::vector<std::string> languages = catalogue_languages();
-    for (const char* promised : {"de", "es", "fr", "it", "ja", "pl", "pt_BR", "ru", "zh_CN"})
-        EXPECT_NE(std::find(languages.begin(), languages.end(), promised), languages.end()) << promised;
     const auto template_entries = read_catalogue(std::string(QOR_SOURCE_PO_DIR "/") + text_domain + ".pot");
     bind_text_domain(QOR_BUILD_LOCALE_DIR);
     for (const DefaultTitle title : every_default_title()) {
@@ -133,6 +145,46 @@ TEST(Catalogue, EveryDefaultTitleIsTranslatedInEveryLanguage)
             EXPECT_STREQ(shown_text(title), found->second.translation.c_str());
         }
     }
+}
+
+// Where GTK's own catalogue has one of these languages, so must the program's: otherwise the title would be
+// the one English word of the dialog.
+TEST(Catalogue, EveryPromisedLanguageThatGtkSpeaksIsOneOfOurs)
+{
+    const std::vector<std::string> languages = catalogue_languages();
+    // GTK's catalogues lie where gettext looks for them unless GTK has bound its domain elsewhere.
+    const std::string toolkit_dir = bindtextdomain(toolkit_text_domain, nullptr);
+    const auto gtk_speaks = [&](const std::string& language) {
+        const std::string file = std::string(toolkit_text_domain) + ".mo";
+        return std::filesystem::exists(toolkit_dir + "/" + language + "/LC_MESSAGES/" + file);
+    };
+    ASSERT_TRUE(gtk_speaks("de")) << "GTK's catalogues are not in " << toolkit_dir;
+    for (const char* language : promised_languages) {
+        if (gtk_speaks(language)) {
+            EXPECT_TRUE(holds(languages, language)) << language << " is GTK's but not in po/LINGUAS";
+        }
+    }
+}
+
+// A regional variant reads the catalogue of its language, but Brazilian Portuguese is a catalogue of its own
+// and no stand-in for the European one, which GTK's "pt" is.
+TEST(Catalogue, VariantsReadTheCatalogueOfTheirLanguage)
+{
+    bind_text_domain(QOR_BUILD_LOCALE_DIR);
+    const std::pair<const char*, const char*> cases[] = {
+        {"pt_PT", "pt"}, {"pt_BR", "pt_BR"}, {"pt_AO", "pt"}, {"ca@valencia", "ca"}, {"de_AT", "de"},
+        {"nb_NO", "nb"}, {"zh_HK", "zh_HK"},
+    };
+    for (const auto& [variant, language] : cases) {
+        SCOPED_TRACE(variant);
+        const auto entries = read_catalogue(QOR_SOURCE_PO_DIR "/" + std::string(language) + ".po");
+        const InLanguage in_language(variant);
+        const DefaultTitle title = DefaultTitle::SelectFileToSave;
+        EXPECT_EQ(shown_text(title), entries.at(english_text(title)).translation);
+    }
+    const auto european = read_catalogue(QOR_SOURCE_PO_DIR "/pt.po");
+    const auto brazilian = read_catalogue(QOR_SOURCE_PO_DIR "/pt_BR.po");
+    EXPECT_NE(european.at("Select a file").translation, brazilian.at("Select a file").translation);
 }
 
 TEST(Catalogue, EnglishWithoutALanguage)

@@ -1,14 +1,26 @@
 #include "cli/command_line.h"
 
 #include "support/child_process.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qor {
 namespace {
@@ -70,7 +82,7 @@ TEST(Manual, IsCleanRoff)
     EXPECT_EQ(outcome.exit_status, 0);
 }
 
-// What bash offers for the words typed so far, with the generated completion loaded.
+// What the completion function offers for the words typed so far, called as bash calls it.
 std::string complete(const std::vector<std::string>& words)
 {
     std::string script = "source \"$QOR_COMPLETION\"; COMP_WORDS=(QOR-dialogs";
@@ -81,22 +93,146 @@ std::string complete(const std::vector<std::string>& words)
     return test::run_child({.argv = {"/bin/bash", "-c", script}}).out;
 }
 
-TEST(BashCompletion, OffersOptionsAndFileNamesOnlyWhereTheyBelong)
+TEST(BashCompletion, OffersEveryOptionThatDoesSomething)
 {
     ASSERT_NE(std::getenv("QOR_COMPLETION"), nullptr);
-    EXPECT_EQ(complete({"--ti"}), "--title=\n--timeout=\n");
-    EXPECT_EQ(complete({"--pulsa"}), "--pulsate\n");
-    EXPECT_EQ(complete({"--pulsate", "/et"}), "\n");          // no file names after a flag
-    EXPECT_EQ(complete({"--title", "/et"}), "\n");            // nor in a free text value
-    EXPECT_EQ(complete({"--filename", "/et"}), "/etc\n");
-    EXPECT_EQ(complete({"--filename=/et"}), "/etc\n");
-
-    const std::string all = complete({"--"});
     std::set<std::string> offered;
-    std::istringstream lines(all);
+    std::istringstream lines(complete({"--"}));
     for (std::string line; std::getline(lines, line);)
         offered.insert(line.substr(0, line.find('=')).substr(2));
-    EXPECT_EQ(offered, table_names());
+    std::set<std::string> working;
+    for (const OptionSpec& spec : option_table()) {
+        if (spec.group != OptionGroup::Compatibility)
+            working.insert(std::string(spec.name));
+    }
+    EXPECT_EQ(offered, working);
+}
+
+// An interactive bash on a terminal of its own, with the generated completion loaded: the line it shows
+// after a Tab is what a user gets, with bash's own word breaks (it splits "--filename=/tm" at "=") and
+// quoting.
+class InteractiveBash {
+public:
+    explicit InteractiveBash(const std::string& directory)
+    {
+        struct winsize size {};
+        size.ws_row = 50;
+        size.ws_col = 500;
+        pid_ = forkpty(&terminal_, nullptr, nullptr, &size);
+        if (pid_ < 0)
+            throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+        if (pid_ == 0) {
+            if (chdir(directory.c_str()) != 0)
+                _exit(127);
+            // No start-up file of this machine or user, no bracketed paste codes in the output.
+            setenv("TERM", "dumb", 1);
+            setenv("INPUTRC", "/dev/null", 1);
+            setenv("HOME", directory.c_str(), 1);
+            setenv("PS1", "$ ", 1);
+            unsetenv("BASH_ENV");
+            unsetenv("ENV");
+            execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Ctrl+T prints the line being edited between markers that the typed text itself never holds.
+        run("bind 'set enable-bracketed-paste off'; source \"$QOR_COMPLETION\"; "
+            "bind -x '\"\\C-t\": printf \"\\n%s%s<%s>\\n\" @ @ \"$READLINE_LINE\"'");
+    }
+    ~InteractiveBash()
+    {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        close(terminal_);
+    }
+    InteractiveBash(const InteractiveBash&) = delete;
+    InteractiveBash& operator=(const InteractiveBash&) = delete;
+
+    void run(const std::string& command)
+    {
+        type(command + "; echo DONE''$?\n");
+        read_until(std::regex("DONE0\r?\n"));
+    }
+
+    // The command line after typing `typed` and one Tab; the line is then cleared for the next one.
+    std::string line_after_tab(const std::string& typed)
+    {
+        type(typed + "\t\x14");
+        const std::string line = read_until(std::regex("@@<([^>]*)>\r?\n"));
+        type("\x15");
+        return line;
+    }
+
+private:
+    void type(const std::string& keys)
+    {
+        if (write(terminal_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+            throw std::runtime_error("cannot type into the terminal");
+    }
+
+    // The first group of the pattern once bash has printed it; fails the test after a generous limit.
+    std::string read_until(const std::regex& pattern)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            std::smatch found;
+            if (std::regex_search(output_, found, pattern)) {
+                const std::string first = found.size() > 1 ? found[1].str() : std::string();
+                output_ = found.suffix();
+                return first;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit -
+                                                                                   std::chrono::steady_clock::now());
+            struct pollfd ready {terminal_, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                ADD_FAILURE() << "bash never printed what was awaited; it printed: " << output_;
+                return {};
+            }
+            char chunk[4096];
+            const ssize_t count = read(terminal_, chunk, sizeof chunk);
+            if (count <= 0) {
+                ADD_FAILURE() << "bash ended; it printed: " << output_;
+                return {};
+            }
+            output_.append(chunk, static_cast<std::size_t>(count));
+        }
+    }
+
+    pid_t pid_ = -1;
+    int terminal_ = -1;
+    std::string output_{};
+};
+
+TEST(BashCompletion, ATabCompletesWhatTheOptionTakes)
+{
+    ASSERT_NE(std::getenv("QOR_COMPLETION"), nullptr);
+    const test::ScratchDir folder;
+    folder.write("alpha.txt", "");
+    folder.write("sub folder/inner.txt", "");
+    InteractiveBash bash(folder.path());
+    const std::pair<const char*, const char*> cases[] = {
+        {"--pul", "--pulsate "},
+        {"--tit", "--title="},
+        {"--wid", "--width="},   // not --width-chars, which does nothing
+        {"--di", "--directory "}, // nor --display
+        {"--filename=al", "--filename=alpha.txt "},
+        {"--filename al", "--filename alpha.txt "},
+        {"--filename=su", "--filename=sub\\ folder/"},
+        {"--filename=sub\\ folder/", "--filename=sub\\ folder/inner.txt "},
+        {"--filename='sub folder/i", "--filename='sub folder/inner.txt' "},
+        {"--filename=/et", "--filename=/etc/"},
+        {"--width=", "--width="},  // a number: nothing to offer
+        {"--width 1", "--width 1"},
+        {"--title=al", "--title=al"},  // free text
+        {"--pulsate al", "--pulsate al"},  // a flag takes no value: this is a row
+        {"--display :0 --pul", "--display :0 --pulsate "},
+    };
+    for (const auto& [typed, shown] : cases) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(bash.line_after_tab(std::string("QOR-dialogs ") + typed), std::string("QOR-dialogs ") + shown);
+    }
+    // Where "=" does not break words, the option and its value reach the completion as one word.
+    bash.run("COMP_WORDBREAKS=${COMP_WORDBREAKS//=}");
+    EXPECT_EQ(bash.line_after_tab("QOR-dialogs --filename=al"), "QOR-dialogs --filename=alpha.txt ");
 }
 
 }  // namespace

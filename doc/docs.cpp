@@ -125,7 +125,8 @@ the text of the field. An \fB\-\-entry\-text\fR that is not UTF\-8 is shown with
 characters; left as it was, it comes back byte for byte.
 .TP
 \fB\-\-scale\fR
-the value as a whole number, truncated toward zero.
+the value as a whole number, truncated toward zero; the slider shows that number, and the arrow
+and page keys move it by whole steps from there.
 .TP
 \fB\-\-file\-selection\fR
 the chosen paths, absolute, joined by the separator. Because every path begins with "/", a

@@ -191,7 +191,8 @@ bounds the size of a list (with the usual 8 MiB stack, some 64,000 rows of two s
 A row value cannot begin with "\-\-" (it would be taken as an option).
 .IP \(bu 2
 The entry field holds at most 65534 bytes of UTF\-8; a longer \fB\-\-entry\-text\fR ends the program
-with status 255 before any window is shown.
+with status 255 before any window is shown. A byte that is not UTF\-8 is shown as a replacement
+character, which takes 3 of those bytes: at most 21844 such bytes fit.
 .IP \(bu 2
 \fB\-\-auto\-kill\fR signals the process that started the dialog (the script), not the other
 members of its pipeline; a script whose job runs in a pipeline should trap SIGTERM and stop it.

@@ -132,5 +132,54 @@ class ListSelections(ScreenReaderTestCase):
             self.check(name, ["--multiple"], MANY, actions, expected)
 
 
+class ChooserWhileItsFolderLoads(ScreenReaderTestCase):
+    """A save name given on the command line stays as given while a large folder loads after the window has
+    appeared: the field shows it, the answer is its bytes, and replacing a file of that name is asked first."""
+
+    FILLER = 5000  # enough that the folder is still loading when the window has the focus
+
+    def setUp(self):
+        self.folder = self.temporary_directory().encode()
+        for n in range(self.FILLER):
+            open(os.path.join(self.folder, b"f%d" % n), "wb").close()
+
+    def start(self, name):
+        run = self.run_accessible("--file-selection", "--save", "--confirm-overwrite", "--filename", name,
+                                  cwd=self.folder)
+        self.server.focus(run.window())
+        files = self.accessible(run, "table", "Files").queryTable()
+        wait_for(lambda: files.nRows == self.FILLER + 1, "the whole folder listed")
+        return run
+
+    def name_field(self, run):
+        """The text of the one field on screen; the chooser's others (search, location) are hidden."""
+        showing = self.pyatspi.STATE_SHOWING
+        def shown():
+            fields = [a for a in self.accessibles(run, "text") if a.getState().contains(showing)]
+            return fields[0].queryText().getText(0, -1) if len(fields) == 1 else None
+        return wait_for(shown, "one text field on screen")
+
+    def test_a_name_that_other_names_begin_with(self):
+        with open(os.path.join(self.folder, b"report.txt.bak"), "wb") as file:
+            file.write(b"old")
+        run = self.start(b"report.txt")
+        self.assertEqual(self.name_field(run), "report.txt")
+        self.server.key("Return")
+        self.assertEnds(run, 0, os.path.join(self.folder, b"report.txt") + b"\n")
+        with open(os.path.join(self.folder, b"report.txt.bak"), "rb") as file:
+            self.assertEqual(file.read(), b"old")
+
+    def test_a_name_that_is_not_utf8(self):
+        existing = os.path.join(self.folder, b"caf\xe9.txt")
+        with open(existing, "wb") as file:
+            file.write(b"x")
+        run = self.start(b"caf\xe9.txt")
+        self.assertEqual(self.name_field(run), "caf\ufffd.txt")
+        self.server.key("Return")
+        self.server.focus(run.window(count=2))  # the question whether to replace it
+        self.server.key("alt+r")
+        self.assertEnds(run, 0, existing + b"\n")
+
+
 if __name__ == "__main__":
     main()

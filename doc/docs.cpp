@@ -170,6 +170,13 @@ Where the dialog is shown; it runs on X11 and on Wayland.
 The language of the dialogs' own titles and button labels. What a script reads is the same in every
 language: the answers, the exit statuses, the messages on standard error, the usage text, and the
 texts given with \fB\-\-title\fR, \fB\-\-text\fR, \fB\-\-ok\-label\fR and \fB\-\-cancel\-label\fR.
+When the C library cannot load the locale they name and the language has translations, one line on
+standard error says that the dialog is shown in English.
+.TP
+.B QOR_TOOLKIT_MESSAGES
+When set and not empty, the warnings of the libraries the dialog is built on (GTK, GDK, GLib, Pango,
+the accessibility bridge) reach standard error too, for finding faults; otherwise standard error
+carries only the program's own lines.
 .SH FILES
 .TP
 .I /usr/local/share/QOR/options

@@ -1,5 +1,6 @@
 #include "dialogs/file_selection_dialog.h"
 
+#include "dialogs/text.h"
 #include "dialogs/window.h"
 
 #include <glibmm/convert.h>
@@ -259,7 +260,8 @@ void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool
 {
     const FileFilterSpec spec = parse_file_filter(value);
     const Glib::RefPtr<Gtk::FileFilter> filter = Gtk::FileFilter::create();
-    filter->set_name(spec.name);
+    // The chooser shows the name in its list of filters.
+    filter->set_name(displayable_text(spec.name));
     for (const std::string& pattern : spec.patterns)
         filter->add_pattern(pattern);
     chooser.add_filter(filter);

@@ -140,7 +140,8 @@ the text of the field. An \fB\-\-entry\-text\fR that is not UTF\-8 is shown with
 characters; left as it was, it comes back byte for byte.
 .TP
 \fB\-\-scale\fR
-the value as a whole number, truncated toward zero.
+the value as a whole number, truncated toward zero; the slider shows that number, and the arrow
+and page keys move it by whole steps from there.
 .TP
 \fB\-\-file\-selection\fR
 the chosen paths, absolute, joined by the separator. Every path begins with "/", so with the default
@@ -246,6 +247,13 @@ Where the dialog is shown; it runs on X11 and on Wayland.
 The language of the dialogs' own titles and button labels. What a script reads is the same in every
 language: the answers, the exit statuses, the messages on standard error, the usage text, and the
 texts given with \fB\-\-title\fR, \fB\-\-text\fR, \fB\-\-ok\-label\fR and \fB\-\-cancel\-label\fR.
+When the C library cannot load the locale they name and the language has translations, one line on
+standard error says that the dialog is shown in English.
+.TP
+.B QOR_TOOLKIT_MESSAGES
+When set and not empty, the warnings of the libraries the dialog is built on (GTK, GDK, GLib, Pango,
+the accessibility bridge) reach standard error too, for finding faults; otherwise standard error
+carries only the program's own lines.
 .SH FILES
 .TP
 .I /usr/local/share/QOR/options
@@ -267,7 +275,8 @@ bounds the size of a list (with the usual 8 MiB stack, some 64,000 rows of two s
 A row value cannot begin with "\-\-" (it would be taken as an option).
 .IP \(bu 2
 The entry field holds at most 65534 bytes of UTF\-8; a longer \fB\-\-entry\-text\fR ends the program
-with status 255 before any window is shown.
+with status 255 before any window is shown. A byte that is not UTF\-8 is shown as a replacement
+character, which takes 3 of those bytes: at most 21844 such bytes fit.
 .IP \(bu 2
 \fB\-\-auto\-kill\fR signals the process that started the dialog (the script), not the other
 members of its pipeline; a script whose job runs in a pipeline should trap SIGTERM and stop it.

@@ -6,6 +6,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
 
 namespace qor {
 namespace {
@@ -54,7 +60,55 @@ constexpr std::array<Enumeration, count> enumerate()
 constexpr auto all_titles = enumerate<DefaultTitle, std::size(english_titles)>();
 constexpr auto all_buttons = enumerate<DefaultButton, std::size(english_buttons)>();
 
+// A catalogue of the domain for the language, "ll" or "ll_CC", where gettext would look for it.
+bool has_catalogue(const char* domain, const std::string& language)
+{
+    const char* dir = bindtextdomain(domain, nullptr);
+    if (dir == nullptr)
+        return false;
+    const std::string path = std::string(dir) + "/" + language + "/LC_MESSAGES/" + domain + ".mo";
+    return access(path.c_str(), R_OK) == 0;
+}
+
+// The languages the environment names, in the order gettext would try them.
+std::vector<std::string> asked_languages()
+{
+    std::vector<std::string> asked;
+    if (const char* list = std::getenv("LANGUAGE")) {
+        std::string_view rest = list;
+        while (!rest.empty()) {
+            const std::size_t colon = rest.find(':');
+            asked.emplace_back(rest.substr(0, colon));
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            asked.emplace_back(value);
+            break;
+        }
+    }
+    return asked;
+}
+
 }  // namespace
+
+bool asks_for_a_translated_language()
+{
+    for (std::string language : asked_languages()) {
+        // ll_CC.codeset@modifier: the catalogues are found by ll_CC, or by ll.
+        language = language.substr(0, language.find_first_of(".@"));
+        const std::string base = language.substr(0, language.find('_'));
+        if (base.empty() || base == "C" || base == "POSIX" || base == "en")
+            continue;
+        for (const std::string& name : {language, base}) {
+            if (has_catalogue(text_domain, name) || has_catalogue(toolkit_text_domain, name))
+                return true;
+        }
+    }
+    return false;
+}
 
 void bind_text_domain(const std::string& locale_dir)
 {

@@ -35,6 +35,11 @@ inline constexpr const char* toolkit_text_domain = "gtk30";
 // Where the program's catalogue lies; without a call, gettext's own default directory. GTK finds its own.
 void bind_text_domain(const std::string& locale_dir);
 
+// Whether the environment asks for a language other than English (LANGUAGE, then LC_ALL, LC_MESSAGES or
+// LANG) that a catalogue, the program's or GTK's, has texts in: the language the dialogs' own texts would
+// be shown in, were the C library able to load the locale.
+bool asks_for_a_translated_language();
+
 const char* english_text(DefaultTitle title);
 const char* english_text(DefaultButton button);
 

@@ -15,9 +15,16 @@ namespace qor {
 std::optional<std::string> entry_text_fault(const DialogOptions& options)
 {
     // What the field has to hold is the shown form, in which each stray byte takes three.
-    if (displayable_text(options.entry_text.raw()).bytes() <= entry_text_limit)
+    const std::size_t given = options.entry_text.bytes();
+    const std::size_t shown = displayable_text(options.entry_text.raw()).bytes();
+    if (shown <= entry_text_limit)
         return std::nullopt;
-    return "--entry-text is longer than the " + std::to_string(entry_text_limit) + " bytes the field can hold";
+    std::string fault =
+        "--entry-text is longer than the " + std::to_string(entry_text_limit) + " bytes the field can hold";
+    if (shown > given)
+        fault += ": it shows each of the " + std::to_string((shown - given) / 2) +
+                 " bytes that are not UTF-8 as a character of 3 bytes";
+    return fault;
 }
 
 EntryWidgets build_entry_dialog(Gtk::Dialog& dialog, const DialogOptions& options)

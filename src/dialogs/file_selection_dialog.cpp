@@ -1,5 +1,6 @@
 #include "dialogs/file_selection_dialog.h"
 
+#include "dialogs/text.h"
 #include "dialogs/window.h"
 
 #include <glibmm/convert.h>
@@ -84,22 +85,38 @@ void put_back_asked_size(GtkWidget* chooser, gpointer data)
                       asked->height > 0 ? asked->height : height);
 }
 
-GtkWidget* chooser_widget_in(GtkWidget* widget)
+// Every widget inside the given one, internal children too, that the test picks, depth first.
+void collect_widgets(GtkWidget* widget, bool (*picks)(GtkWidget*), std::vector<GtkWidget*>& found)
 {
-    if (GTK_IS_FILE_CHOOSER_WIDGET(widget))
-        return widget;
+    if (picks(widget))
+        found.push_back(widget);
     if (!GTK_IS_CONTAINER(widget))
-        return nullptr;
-    GtkWidget* found = nullptr;
+        return;
+    struct Walk {
+        bool (*picks)(GtkWidget*);
+        std::vector<GtkWidget*>* found;
+    } walk{picks, &found};
     gtk_container_forall(
         GTK_CONTAINER(widget),
         [](GtkWidget* child, gpointer data) {
-            auto* result = static_cast<GtkWidget**>(data);
-            if (*result == nullptr)
-                *result = chooser_widget_in(child);
+            const auto* walk = static_cast<const Walk*>(data);
+            collect_widgets(child, walk->picks, *walk->found);
         },
-        &found);
+        &walk);
+}
+
+std::vector<GtkWidget*> widgets_in(Gtk::Widget& top, bool (*picks)(GtkWidget*))
+{
+    std::vector<GtkWidget*> found;
+    collect_widgets(top.gobj(), picks, found);
     return found;
+}
+
+GtkWidget* chooser_widget_in(Gtk::Widget& top)
+{
+    const std::vector<GtkWidget*> found =
+        widgets_in(top, [](GtkWidget* widget) -> bool { return GTK_IS_FILE_CHOOSER_WIDGET(widget); });
+    return found.empty() ? nullptr : found.front();
 }
 
 // WORKAROUND: GTK's file chooser dialog puts a size of its own on the window (remembered, or worked out from
@@ -110,7 +127,7 @@ GtkWidget* chooser_widget_in(GtkWidget* widget)
 void keep_asked_size(Gtk::FileChooserDialog& dialog)
 {
     const char* const signal = "default-size-changed";
-    GtkWidget* chooser = chooser_widget_in(GTK_WIDGET(dialog.gobj()));
+    GtkWidget* chooser = chooser_widget_in(dialog);
     if (chooser == nullptr || g_signal_lookup(signal, G_OBJECT_TYPE(chooser)) == 0)
         return;
     auto* asked = new AskedSize{GTK_WINDOW(dialog.gobj())};
@@ -118,6 +135,28 @@ void keep_asked_size(Gtk::FileChooserDialog& dialog)
     g_signal_connect_data(
         chooser, signal, G_CALLBACK(put_back_asked_size), asked,
         [](gpointer data, GClosure*) { delete static_cast<AskedSize*>(data); }, G_CONNECT_AFTER);
+}
+
+gboolean insert_only_inline(GtkEntryCompletion* completion, gchar*, gpointer)
+{
+    return !gtk_entry_completion_get_inline_completion(completion);
+}
+
+// WORKAROUND: the name field of the chooser completes its text once the folder has loaded, if it has the
+// focus by then: it puts in, selected, the rest of the longest name of the folder that begins with the text,
+// and it does so even where it keeps completing as one types off, as it does for saving. A folder that loads
+// after the window has appeared turned a given report.txt into report.txt.bak, and a name that is not UTF-8
+// into the folder's listing of it, which ends in " (invalid encoding)": the answer and the question about
+// replacing a file were then about another file than the one first shown. A completion goes into a field
+// here only where the field completes as one types.
+void complete_only_where_typing_does(Gtk::FileChooserDialog& dialog)
+{
+    const auto completes = [](GtkWidget* widget) -> bool {
+        return GTK_IS_ENTRY(widget) && gtk_entry_get_completion(GTK_ENTRY(widget)) != nullptr;
+    };
+    for (GtkWidget* entry : widgets_in(dialog, completes))
+        g_signal_connect(gtk_entry_get_completion(GTK_ENTRY(entry)), "insert-prefix", G_CALLBACK(insert_only_inline),
+                         nullptr);
 }
 
 // The path to save to with the script's own bytes for the name, when the user left the name field as it
@@ -221,7 +260,8 @@ void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool
 {
     const FileFilterSpec spec = parse_file_filter(value);
     const Glib::RefPtr<Gtk::FileFilter> filter = Gtk::FileFilter::create();
-    filter->set_name(spec.name);
+    // The chooser shows the name in its list of filters.
+    filter->set_name(displayable_text(spec.name));
     for (const std::string& pattern : spec.patterns)
         filter->add_pattern(pattern);
     chooser.add_filter(filter);
@@ -257,6 +297,7 @@ std::unique_ptr<FileSelectionDialog> build_file_selection_dialog(const DialogOpt
     if (options.width <= 0 && options.height <= 0)
         dialog.set_default_size(800, 500);
     keep_asked_size(dialog);
+    complete_only_where_typing_does(dialog);
     add_cancel_ok_buttons(dialog, options, options.save ? DefaultButton::Save : DefaultButton::Open);
     dialog.set_select_multiple(options.multiple && !options.save);
     dialog.set_do_overwrite_confirmation(options.confirm_overwrite);

@@ -94,11 +94,11 @@ bool is_enter_key(guint keyval)
     return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
 }
 
-// WORKAROUND: the tree view's own Enter binding first acts on the cursor row and only then activates it:
-// in a list of several rows it selects the cursor row alone, and on a box it toggles the box and activates
-// nothing. Enter is taken here, before that binding, so that it ends the dialog with the rows and ticks as
-// they are shown, as OK does. A list that selects one row at a time keeps the binding: there the row under
-// the cursor is the one shown selected.
+// WORKAROUND: the tree view's own Enter binding first acts on the cursor row and only then activates it: it
+// selects the cursor row, alone, and on a box it toggles the box and activates nothing. The cursor row need
+// not be the one shown selected: the selection may hold other rows, or none after Ctrl+Space took the cursor
+// row out of it. Enter is taken here, before that binding, so that it ends the dialog with the rows and ticks
+// as they are shown, as OK does.
 void accept_on_enter(Gtk::TreeView& view, Gtk::Dialog& dialog)
 {
     view.signal_key_press_event().connect(
@@ -107,6 +107,51 @@ void accept_on_enter(Gtk::TreeView& view, Gtk::Dialog& dialog)
                 return false;
             dialog.response(Gtk::RESPONSE_OK);
             return true;
+        },
+        false);
+}
+
+bool extends_selection(GtkWidget* widget, guint state)
+{
+    const GdkModifierType extend = gtk_widget_get_modifier_mask(widget, GDK_MODIFIER_INTENT_EXTEND_SELECTION);
+    return extend != 0 && (state & extend) == extend;
+}
+
+void start_range_at_cursor(GtkTreeView* view, guint state)
+{
+    if (!extends_selection(GTK_WIDGET(view), state) ||
+        gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(view)) > 0)
+        return;
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(view, "toggle-cursor-row", &handled);
+}
+
+// Connected swapped, so that it reads only the view, whatever else the signal carries.
+gboolean on_move_cursor(GtkTreeView* view)
+{
+    GdkModifierType state{};
+    if (gtk_get_current_event_state(&state))
+        start_range_at_cursor(view, state);
+    return FALSE;
+}
+
+// WORKAROUND: in a list of several rows the view puts its cursor on the first row, framed, without selecting
+// it, and a range that Shift extends starts at the row last selected, which is no row yet: Home, then
+// Shift+End selected the last row alone, and Shift+Page_Down the row it reached. While nothing is selected,
+// the cursor row is taken into the selection first (the view's own Ctrl+Space), so that the range runs from
+// the row the user sees framed to the one they move or click to.
+void extend_from_the_cursor_row(Gtk::TreeView& view)
+{
+    g_signal_connect_swapped(view.gobj(), "move-cursor", G_CALLBACK(on_move_cursor), view.gobj());
+    view.signal_button_press_event().connect(
+        [&view](GdkEventButton* event) {
+            GtkTreeView* tree = view.gobj();
+            if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY &&
+                event->window == gtk_tree_view_get_bin_window(tree) &&
+                gtk_tree_view_get_path_at_pos(tree, static_cast<gint>(event->x), static_cast<gint>(event->y), nullptr,
+                                              nullptr, nullptr, nullptr))
+                start_range_at_cursor(tree, event->state);
+            return false;
         },
         false);
 }
@@ -288,8 +333,9 @@ ListWidgets build_list_window(Gtk::Dialog& dialog, ListModel& model, const ListM
     view->get_selection()->set_mode(several ? Gtk::SELECTION_MULTIPLE : Gtk::SELECTION_SINGLE);
     view->signal_row_activated().connect(
         [&dialog](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { dialog.response(Gtk::RESPONSE_OK); });
-    if (several || toggle)
-        accept_on_enter(*view, dialog);
+    accept_on_enter(*view, dialog);
+    if (several)
+        extend_from_the_cursor_row(*view);
 
     auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
     widgets.scroller = scroller;

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace qor {
 namespace {
@@ -22,6 +23,48 @@ namespace {
 double arrow_step(double step)
 {
     return std::copysign(std::max(std::fabs(step), 1.0), step);
+}
+
+bool is_step_or_page(Gtk::ScrollType scroll)
+{
+    switch (scroll) {
+    case Gtk::SCROLL_STEP_BACKWARD:
+    case Gtk::SCROLL_STEP_FORWARD:
+    case Gtk::SCROLL_PAGE_BACKWARD:
+    case Gtk::SCROLL_PAGE_FORWARD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The slider shows its number as the answer will be, truncated toward zero: the toolkit's own display
+// rounds, so that 7.9 would show 8 and answer 7.
+void show_the_answered_number(Gtk::Scale& scale)
+{
+    scale.signal_format_value().connect([](double value) { return Glib::ustring(format_scale_value(value)); });
+}
+
+// A key moves the slider by whole steps from the number it shows, not from the value behind it: from 2.7,
+// shown as 2, the toolkit's step and rounding would reach 4 with one press to the right and stay at 2 with
+// one to the left.
+void step_from_the_shown_number(Gtk::Scale& scale)
+{
+    auto moving = std::make_shared<bool>(false);
+    scale.signal_change_value().connect(
+        [&scale, moving](Gtk::ScrollType scroll, double proposed) {
+            const double value = scale.get_value();
+            const double shown = std::trunc(value);
+            if (*moving || !is_step_or_page(scroll) || shown == value)
+                return false;
+            *moving = true;
+            gboolean handled = FALSE;
+            g_signal_emit_by_name(scale.gobj(), "change-value", static_cast<GtkScrollType>(scroll),
+                                  shown + (proposed - value), &handled);
+            *moving = false;
+            return true;
+        },
+        false);
 }
 
 }  // namespace
@@ -72,6 +115,8 @@ ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& option
     const double largest = std::numeric_limits<double>::max();
     scale->set_increments(arrow_step(options.step), std::clamp(options.step * 10, -largest, largest));
     scale->set_digits(0);
+    show_the_answered_number(*scale);
+    step_from_the_shown_number(*scale);
     name_after_label(*scale, label);
     scale->set_value(options.value);
     dialog.get_content_area()->pack_start(*scale, Gtk::PACK_SHRINK, 0);

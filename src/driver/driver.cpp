@@ -81,12 +81,18 @@ ExitStatus run_with_toolkit(char* program_name, const DialogOptions& options, co
                             const RunContext& run)
 {
     try {
+        const std::string unloadable = unloadable_locale();
         const std::unique_ptr<Gtk::Main> toolkit = start_toolkit(program_name);
         if (!toolkit) {
             report_failure(display_failure_message());
             return ExitStatus::Error;
         }
         bind_text_domain(context.locale_dir);
+        // The toolkit's own warning about it stays off standard error; what it means for the user is said
+        // once, where it changes what they see.
+        if (!unloadable.empty() && asks_for_a_translated_language())
+            report_failure("the locale " + unloadable +
+                           " is not installed: the dialog's own titles and buttons are shown in English");
         apply_appearance(context.base_dir);
         return run_dialog(options, run);
     } catch (const Glib::Error& error) {

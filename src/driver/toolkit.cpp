@@ -8,9 +8,11 @@
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
+#include <locale.h>
 #include <sys/stat.h>
 
 namespace qor {
@@ -25,23 +27,37 @@ const char* log_field(const GLogField* fields, gsize n_fields, const char* key)
     return nullptr;
 }
 
-// Keeps GTK's informational chatter off the caller's standard error; warnings still pass.
+// Set from QOR_TOOLKIT_MESSAGES, for whoever looks for a fault of the program's own: the tests, a developer.
+bool toolkit_messages_shown = false;
+
+// What the toolkit says on standard error when its messages are asked for: its warnings, but not its
+// informational chatter, nor its notices about the parent application's stylesheets, which load all the
+// same: they are the parent application's to fix.
+bool is_shown_when_asked(GLogLevelFlags level, const GLogField* fields, gsize n_fields)
+{
+    const char* domain = log_field(fields, n_fields, "GLIB_DOMAIN");
+    if (domain == nullptr || std::strcmp(domain, "Gtk") != 0)
+        return true;
+    if ((level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0)
+        return false;
+    const char* message = log_field(fields, n_fields, "MESSAGE");
+    return (level & G_LOG_LEVEL_WARNING) == 0 || message == nullptr ||
+           std::strncmp(message, "Theme parsing error: ", 21) != 0;
+}
+
+// Standard error carries the program's own lines and nothing else: what the libraries below it have to say
+// (the accessibility bridge without its bus, GDK without a keyboard, GTK unable to keep its list of recent
+// files, a text Pango cannot shape) is about the machine, and a script that reads standard error for
+// failures has no use for it. Only a message that ends the process goes out, so that the end has a reason.
 GLogWriterOutput filter_log(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer user_data)
 {
     end_run_if_display_lost();
-    const char* domain = log_field(fields, n_fields, "GLIB_DOMAIN");
-    if (domain != nullptr && std::strcmp(domain, "Gtk") == 0) {
-        const bool chatter = (level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0;
-        if (chatter)
-            return G_LOG_WRITER_HANDLED;
-        // Deprecation notices about the parent application's stylesheets, which load all the same:
-        // they are the parent application's to fix, and a script has no use for them.
-        const char* message = log_field(fields, n_fields, "MESSAGE");
-        if ((level & G_LOG_LEVEL_WARNING) != 0 && message != nullptr &&
-            std::strncmp(message, "Theme parsing error: ", 21) == 0)
-            return G_LOG_WRITER_HANDLED;
-    }
-    return g_log_writer_default(level, fields, n_fields, user_data);
+    // NOTE: the old logging calls, which most of the toolkit uses, reach the writer without the fatal flag;
+    // an error ends the process always.
+    const bool ends_the_process = (level & (G_LOG_FLAG_FATAL | G_LOG_LEVEL_ERROR)) != 0;
+    if (ends_the_process || (toolkit_messages_shown && is_shown_when_asked(level, fields, n_fields)))
+        return g_log_writer_default(level, fields, n_fields, user_data);
+    return G_LOG_WRITER_HANDLED;
 }
 
 bool is_socket(const std::string& path)
@@ -76,6 +92,28 @@ void avoid_bus_autolaunch()
 
 }  // namespace
 
+std::string unloadable_locale()
+{
+    if (std::setlocale(LC_ALL, "") != nullptr)
+        return {};
+    // As the C library reads them: LC_ALL decides alone when it is set; LANG stands in for the categories
+    // that no variable of their own names.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LC_COLLATE", "LC_TIME", "LC_NUMERIC",
+                                 "LC_MONETARY", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE",
+                                 "LC_MEASUREMENT", "LC_IDENTIFICATION", "LANG"}) {
+        if (!is_set(variable))
+            continue;
+        const char* name = std::getenv(variable);
+        if (const locale_t loaded = newlocale(LC_ALL_MASK, name, locale_t{}))
+            freelocale(loaded);
+        else
+            return name;
+        if (std::strcmp(variable, "LC_ALL") == 0)
+            break;
+    }
+    return {};
+}
+
 std::string display_name()
 {
     const char* backend = std::getenv("GDK_BACKEND");
@@ -92,6 +130,7 @@ std::string display_name()
 std::unique_ptr<Gtk::Main> start_toolkit(char* program_name)
 {
     avoid_bus_autolaunch();
+    toolkit_messages_shown = is_set("QOR_TOOLKIT_MESSAGES");
     g_log_set_writer_func(filter_log, nullptr, nullptr);
     Glib::init();
     Gio::init();

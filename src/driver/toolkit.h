@@ -16,6 +16,11 @@ namespace qor {
 // which a script reads as "declined".
 std::unique_ptr<Gtk::Main> start_toolkit(char* program_name);
 
+// The locale the environment names that the C library cannot load, for which the toolkit falls back to the
+// C locale in everything; empty when every locale named loads. Sets the process locale from the
+// environment: call it when the command line has been read, before the toolkit starts.
+std::string unloadable_locale();
+
 // The display the toolkit tries, as GDK_BACKEND and the environment choose it; empty when none is named.
 std::string display_name();
 

@@ -11,7 +11,7 @@ import signal
 import subprocess
 import time
 
-from session import SessionBus
+from session import SessionBus, wait_for
 from xsession import X11TestCase
 
 
@@ -65,10 +65,24 @@ class _AccessibilityBus:
         cls.bus = SessionBus()
         cls.address = cls.bus.address
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = cls.address
+        # Without a display: the launcher would put its bus's address on that display's root window, where
+        # the client library looks before it asks the session bus, and the display this process was started
+        # on may be shared with other test processes and their buses.
+        launcher_env = {name: value for name, value in os.environ.items()
+                        if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
         cls.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL, start_new_session=True)
+                                        stderr=subprocess.DEVNULL, start_new_session=True, env=launcher_env)
         atexit.register(cls.stop)
+        os.environ["AT_SPI_BUS_ADDRESS"] = wait_for(cls._accessibility_bus_address, "an accessibility bus")
+
+    @staticmethod
+    def _accessibility_bus_address():
+        asked = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                                "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        # The reply reads ('unix:path=...',)
+        return asked.stdout.strip()[2:-3] if asked.returncode == 0 and asked.stdout.startswith("('") else None
 
     @classmethod
     def stop(cls):

@@ -76,7 +76,9 @@ class ScaleArrows(AnswerTestCase):
             (small, ["Right"], b"1\n"),
             (small, ["Right", "Right", "Right"], b"3\n"),
             (small, ["Right", "Right", "Left"], b"1\n"),
-            (small + ["--value", "2.7"], ["Right"], b"4\n"),     # shown as 3, then 4
+            (small + ["--value", "2.7"], ["Right"], b"3\n"),     # shown as 2, then 3
+            (small + ["--value", "2.7"], ["Left"], b"1\n"),
+            (["--value", "-7.9", "--min-value", "-10"], ["Right"], b"-6\n"),  # shown as -7, then -6
             (["--value", "5", "--step", "0.1"], ["Left"], b"4\n"),
             # The page keys keep ten steps of --step.
             (small, ["Page_Down"], b"4\n"),

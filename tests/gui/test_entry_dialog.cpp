@@ -124,19 +124,29 @@ TEST(EntryDialog, TheLongestInitialTextTheFieldHoldsWhole)
     EXPECT_EQ(field.get_text().bytes(), entry_text_limit);
 
     const std::string refused = "--entry-text is longer than the 65534 bytes the field can hold";
+    const std::string stray = ": it shows each of the 21845 bytes that are not UTF-8 as a character of 3 bytes";
     const struct {
         const char* name;
         std::string text;
+        std::string fault;
     } too_long[] = {
-        {"one byte more", longest + "b"},
-        {"100,000 characters", std::string(100000, 'x')},
-        // Each stray byte is shown as a replacement character of three bytes.
-        {"short, but not UTF-8", std::string(entry_text_limit / 3 + 1, '\xff')},
+        {"one byte more", longest + "b", refused},
+        {"100,000 characters", std::string(100000, 'x'), refused},
+        // Each stray byte is shown as a replacement character of three bytes: the message says so, for a
+        // text that holds far fewer bytes than the limit.
+        {"short, but not UTF-8", std::string(entry_text_limit / 3 + 1, '\xff'), refused + stray},
+        {"stray bytes among characters", "x" + std::string(entry_text_limit / 3 + 1, '\xfe'), refused + stray},
     };
     for (const auto& c : too_long) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(entry_text_fault(DialogOptions{.entry_text = c.text}), refused);
+        EXPECT_EQ(entry_text_fault(DialogOptions{.entry_text = c.text}), c.fault);
     }
+    // The most stray bytes the field holds come back byte for byte.
+    const std::string most_stray(entry_text_limit / 3, '\xff');
+    EXPECT_EQ(entry_text_fault(DialogOptions{.entry_text = most_stray}), std::nullopt);
+    Gtk::Dialog stray_dialog;
+    const EntryWidgets stray_widgets = build_entry_dialog(stray_dialog, DialogOptions{.entry_text = most_stray});
+    EXPECT_EQ(entry_result(stray_widgets, Gtk::RESPONSE_OK), (DialogResult{ExitStatus::Ok, most_stray}));
 }
 
 TEST(EntryDialog, EnterInTheFieldAcceptsTheRun)

@@ -129,6 +129,61 @@ TEST(ScaleDialog, ResultTruncatesTowardZero)
     }
 }
 
+// What the slider shows next to its knob, as the toolkit draws it.
+std::string shown_number(Gtk::Scale& scale)
+{
+    return scale.get_layout()->get_text().raw();
+}
+
+std::string answered_number(const ScaleWidgets& widgets)
+{
+    return scale_result(widgets, Gtk::RESPONSE_OK).answer.value_or("(none)");
+}
+
+TEST(ScaleDialog, TheShownNumberIsTheAnsweredOneAfterEveryKey)
+{
+    const struct {
+        const char* name;
+        DialogOptions options;
+        std::vector<GtkScrollType> keys;
+        std::vector<const char*> shown;  // before the first key, then after each
+    } cases[] = {
+        {"a fraction below the next number", {.value = 7.9}, {GTK_SCROLL_STEP_RIGHT}, {"7", "8"}},
+        {"a fraction, one step down", {.value = 7.9}, {GTK_SCROLL_STEP_LEFT, GTK_SCROLL_STEP_LEFT}, {"7", "6", "5"}},
+        {"a negative fraction", {.value = -7.9, .min_value = -10},
+         {GTK_SCROLL_STEP_RIGHT, GTK_SCROLL_STEP_LEFT, GTK_SCROLL_STEP_LEFT},
+         {"-7", "-6", "-7", "-8"}},
+        {"either side of zero", {.value = -0.5, .min_value = -10}, {GTK_SCROLL_STEP_RIGHT}, {"0", "1"}},
+        {"either side of zero, down", {.value = 0.5, .min_value = -10}, {GTK_SCROLL_STEP_LEFT}, {"0", "-1"}},
+        {"a half", {.value = 2.5}, {GTK_SCROLL_STEP_RIGHT}, {"2", "3"}},
+        {"a step below one", {.value = 2.7, .max_value = 10, .step = 0.4},
+         {GTK_SCROLL_STEP_RIGHT, GTK_SCROLL_PAGE_FORWARD, GTK_SCROLL_PAGE_BACKWARD},
+         {"2", "3", "7", "3"}},
+        {"a step of two and a half", {.step = 2.5}, {GTK_SCROLL_STEP_RIGHT, GTK_SCROLL_STEP_RIGHT}, {"0", "3", "6"}},
+        {"a page from a fraction", {.value = 3.9, .step = 0.5}, {GTK_SCROLL_PAGE_FORWARD}, {"3", "8"}},
+        {"the ends of a fractional range", {.value = 10.5, .min_value = 0.5, .max_value = 10.5},
+         {GTK_SCROLL_STEP_RIGHT, GTK_SCROLL_STEP_LEFT, GTK_SCROLL_START, GTK_SCROLL_END},
+         {"10", "10", "9", "1", "10"}},
+        {"beyond an int", {.value = 1e12 + 0.5, .max_value = 2e12, .step = 1e9}, {GTK_SCROLL_STEP_RIGHT},
+         {"1000000000000", "1001000000000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gtk::Dialog dialog;
+        const ScaleWidgets widgets = build_scale_dialog(dialog, c.options);
+        Gtk::Scale& scale = *widgets.scale;
+        std::vector<std::string> shown{shown_number(scale)};
+        EXPECT_EQ(shown.back(), answered_number(widgets));
+        for (const GtkScrollType key : c.keys) {
+            gboolean handled = FALSE;
+            g_signal_emit_by_name(scale.gobj(), "move-slider", key, &handled);
+            shown.push_back(shown_number(scale));
+            EXPECT_EQ(shown.back(), answered_number(widgets)) << "after key " << shown.size() - 1;
+        }
+        EXPECT_EQ(shown, std::vector<std::string>(c.shown.begin(), c.shown.end()));
+    }
+}
+
 TEST(ScaleDialog, NumbersThatMakeNoSliderAreRefusedBeforeAnythingIsShown)
 {
     const struct {

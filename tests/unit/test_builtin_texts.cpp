@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -199,6 +200,35 @@ TEST(Catalogue, EnglishWithoutALanguage)
 
 // The labels are looked up under GTK's own keys: a key GTK lacks would leave one button English in a
 // translated dialog. French and Chinese translate all six, and keep an access key in each.
+// Whether losing the locale loses the user a language: only where a catalogue has texts in it.
+TEST(Catalogue, KnowsWhichAskedLanguagesHaveTexts)
+{
+    bind_text_domain(QOR_BUILD_LOCALE_DIR);
+    using Env = std::optional<std::string>;
+    const struct {
+        const char* name;
+        Env language, all, messages, lang;
+        bool translated;
+    } cases[] = {
+        {"a language of the program's catalogue", {}, {}, {}, "pt_BR.UTF-8", true},
+        {"its country unknown, the language known", {}, {}, {}, "fr_QQ.UTF-8", true},
+        {"a modifier", {}, {}, {}, "de_DE.UTF-8@euro", true},
+        {"English", {}, {}, {}, "en_GB.UTF-8", false},
+        {"C", {}, {}, {}, "C.UTF-8", false},
+        {"a language no catalogue has", {}, {}, {}, "xx_QQ.UTF-8", false},
+        {"nothing named", {}, {}, {}, {}, false},
+        {"LANGUAGE first", "xx:ja", {}, {}, "C.UTF-8", true},
+        {"LC_ALL before LANG", {}, "C", {}, "de_DE.UTF-8", false},
+        {"LC_MESSAGES before LANG", {}, {}, "it_IT.UTF-8", "C.UTF-8", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ScopedEnv language("LANGUAGE", c.language), all("LC_ALL", c.all),
+            messages("LC_MESSAGES", c.messages), lang("LANG", c.lang);
+        EXPECT_EQ(asks_for_a_translated_language(), c.translated);
+    }
+}
+
 TEST(DefaultButtons, AreGtksOwnTranslationsWithTheirMnemonics)
 {
     for (const char* language : {"fr", "zh_CN"}) {

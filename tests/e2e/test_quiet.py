@@ -1,0 +1,143 @@
+#!/usr/bin/python3
+"""Standard error carries the program's own lines and nothing of the libraries below it, in the situations
+that make those libraries speak: each case is run once as a user runs it, and once with the toolkit's
+messages asked for (QOR_TOOLKIT_MESSAGES), which shows that the situation does make a library speak."""
+
+import os
+import re
+import subprocess
+import unittest
+
+from wayland_session import WaylandTestCase
+from xsession import PROGRAM, AccountTestCase, main
+
+ASKED = "QOR_TOOLKIT_MESSAGES"
+# One library's line, as GLib writes it: "(QOR-dialogs:123): Gtk-WARNING **: ..."
+LIBRARY_LINE = re.compile(rb"^\((?:QOR-dialogs|process):\d+\): ([\w-]+)-(?:WARNING|CRITICAL) \*\*", re.M)
+
+
+def library_domains(err):
+    return sorted(set(LIBRARY_LINE.findall(err)))
+
+
+class Case:
+    def __init__(self, name, args, noise, env=None, unset=(), keys=(), status=5, out=b"", err=b"", shell=None,
+                 prefix=()):
+        # noise: the domains that speak when asked (others may join them); none at all when it is empty
+        self.name, self.args, self.noise = name, list(args), noise
+        self.env, self.unset, self.keys = dict(env or {}), tuple(unset), list(keys)
+        self.status, self.out, self.err, self.shell = status, out, err, shell
+        self.prefix = list(prefix)  # a command that runs the program
+
+
+class QuietOnX11(AccountTestCase):
+    def setUp(self):
+        self.scratch = self.temporary_directory()
+        self.plain_file = os.path.join(self.scratch, "a-file")
+        open(self.plain_file, "w").close()
+
+    def run_case(self, case, asked):
+        env = dict(case.env, **({ASKED: "1"} if asked else {}))
+        unset = case.unset + (() if asked else (ASKED,))
+        if case.shell is not None:
+            err_file = os.path.join(self.scratch, "stderr")
+            run = self.run_shell(case.shell, err_file, env=env, unset=unset)
+            status, _, _ = run.finish(timeout=30)
+            with open(err_file, "rb") as written:
+                return status, b"", written.read()
+        run = self.run_command([*case.prefix, PROGRAM, *case.args], env=env, unset=unset)
+        if case.keys:
+            self.server.focus(run.window())
+            for key in case.keys:
+                self.server.key(key)
+        return run.finish(timeout=30)
+
+    def check(self, cases):
+        for case in cases:
+            with self.subTest(case.name):
+                status, out, err = self.run_case(case, asked=False)
+                self.assertEqual((status, out, err), (case.status, case.out, case.err))
+                status, out, err = self.run_case(case, asked=True)
+                self.assertEqual((status, out), (case.status, case.out))
+                heard = library_domains(err)
+                if case.noise:
+                    self.assertLessEqual(set(case.noise), set(heard), err.decode(errors="replace"))
+                else:
+                    self.assertEqual(err, case.err)
+
+    def save_as(self, folder):
+        """A name to save to, chosen with Return at once: the chooser then adds it to the recent files."""
+        path = os.path.join(folder, f"qor-quiet-{os.getpid()}.txt")
+        return ["--file-selection", "--save", "--filename", path], path.encode() + b"\n"
+
+    def test_the_situations_users_meet(self):
+        saved, path = self.save_as(self.scratch)
+        self.check([
+            # The session bus still knows the accessibility bus, whose socket has gone.
+            Case("the accessibility bus gone", [], [b"dbind"], unset=("NO_AT_BRIDGE", "DBUS_SESSION_BUS_ADDRESS"),
+                 shell='dbus-run-session -- sh -c \'"$0" --info --timeout 1 2>/dev/null; '
+                       'rm -rf "$XDG_RUNTIME_DIR/at-spi"; exec "$0" --info --timeout 1 2>"$1"\' "$0" "$1" '
+                       '>/dev/null 2>&1'),
+            Case("a file filter named in bytes that are not UTF-8",
+                 ["--file-selection", "--file-filter", b"bad\xff | *.txt", "--timeout", "1"], []),
+            Case("a data folder that cannot be made, after a file was chosen", saved, [b"Gtk"],
+                 env={"XDG_DATA_HOME": os.path.join(self.plain_file, "data")}, keys=["Return"], status=0, out=path),
+            Case("a configuration folder that is a file", ["--file-selection", "--timeout", "1"], [b"Gtk"],
+                 env={"XDG_CONFIG_HOME": self.plain_file}),
+        ])
+
+    @unittest.skipUnless(os.geteuid() == 0, "switching to a service user needs root")
+    def test_a_service_user_without_a_home(self):
+        saved, path = self.save_as("/tmp")  # where the service user may look
+        self.check([
+            Case("a service user whose home does not exist", saved, [b"Gtk"], status=0, out=path, keys=["Return"],
+                 env={"HOME": "/nonexistent"},
+                 unset=("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"),
+                 prefix=["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]),
+        ])
+
+    def test_other_library_noise(self):
+        self.check([
+            Case("GSettings asked for a backend there is none of", ["--file-selection", "--timeout", "1"],
+                 [b"GLib-GIO"], env={"GSETTINGS_BACKEND": "no-such-backend"}),
+            Case("GIO asked for a file system there is none of", ["--file-selection", "--timeout", "1"],
+                 [b"GLib-GIO"], env={"GIO_USE_VFS": "no-such-vfs"}),
+            Case("GTK's debugging asked of a GTK built without it", ["--info", "--timeout", "1"], [b"Gtk"],
+                 env={"GTK_DEBUG": "no-such-flag"}),
+        ])
+
+    def test_a_locale_the_c_library_lacks(self):
+        """Said once, in the program's words, where the user is shown English instead of their language."""
+        english = b"QOR-dialogs: the locale %s is not installed: the dialog's own titles and buttons are shown " \
+                  b"in English\n"
+        self.check([
+            Case("a language with texts", ["--info", "--timeout", "1"], [b"Gtk"], env={"LANG": "fr_QQ.UTF-8"},
+                 err=english % b"fr_QQ.UTF-8"),
+            Case("the time of another place", ["--info", "--timeout", "1"], [b"Gtk"],
+                 env={"LANG": "C.UTF-8", "LANGUAGE": "de", "LC_TIME": "de_QQ.UTF-8"}, err=english % b"de_QQ.UTF-8"),
+            Case("English: nothing changes", ["--info", "--timeout", "1"], [b"Gtk"], env={"LANG": "en_QQ.UTF-8"}),
+            Case("a language without texts", ["--info", "--timeout", "1"], [b"Gtk"], env={"LANG": "xx_QQ.UTF-8"}),
+        ])
+        run = self.run_program("--info", "--timeout", "1", env={"LANG": "fr_QQ.UTF-8"}, unset=(ASKED,))
+        self.assertEqual(self.server.title(run.window()), "Information")
+        self.assertEqual(run.finish(), (5, b"", english % b"fr_QQ.UTF-8"))
+
+
+class QuietOnWayland(WaylandTestCase):
+    def test_a_compositor_without_a_seat(self):
+        for asked, noise in ((False, []), (True, [b"Gdk"])):
+            with self.subTest(asked=asked):
+                env = self.weston.environment({ASKED: "1"} if asked else {})
+                env.pop("WAYLAND_DEBUG")
+                if not asked:
+                    env.pop(ASKED, None)
+                done = subprocess.run([PROGRAM, "--entry", "--timeout", "1"], env=env, capture_output=True,
+                                      timeout=30)
+                self.assertEqual((done.returncode, done.stdout), (5, b""))
+                self.assertEqual(library_domains(done.stderr), noise)
+                if not asked:
+                    self.assertEqual(done.stderr, b"")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,7 @@
 #include "dialogs/file_selection_dialog.h"
 
 #include "dialogs/window.h"
+#include "dialogs/work_area.h"
 
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
@@ -255,7 +256,7 @@ std::unique_ptr<FileSelectionDialog> build_file_selection_dialog(const DialogOpt
     FileSelectionDialog& dialog = *built;
     setup_window(dialog, options, options.save ? DefaultTitle::SelectFileToSave : DefaultTitle::SelectFile);
     if (options.width <= 0 && options.height <= 0)
-        dialog.set_default_size(800, 500);
+        set_fallback_size(dialog, 800, 500);
     keep_asked_size(dialog);
     add_cancel_ok_buttons(dialog, options, options.save ? DefaultButton::Save : DefaultButton::Open);
     dialog.set_select_multiple(options.multiple && !options.save);

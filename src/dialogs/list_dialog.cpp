@@ -4,6 +4,7 @@
 #include "dialogs/list_geometry.h"
 #include "dialogs/text.h"
 #include "dialogs/window.h"
+#include "dialogs/work_area.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
@@ -260,7 +261,7 @@ ListWidgets build_list_window(Gtk::Dialog& dialog, ListModel& model, const ListM
     ListWidgets widgets{.model = &model, .columns = &columns, .options = &options};
     setup_window(dialog, options, DefaultTitle::SelectItems);
     if (options.width <= 0 && options.height <= 0)
-        dialog.set_default_size(400, 300);
+        set_fallback_size(dialog, 400, 300);
     widgets.label = setup_content_area(dialog, options);
 
     auto* view = Gtk::manage(new Gtk::TreeView(model.store));

@@ -52,14 +52,19 @@ bool wayland_connection_lost()
 
 void watch_display_connection(const std::string& name)
 {
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr)
-        return;
     lost_display_message = "lost the connection to the display " + name;
-    // NOTE: GDK installs its own handler while it opens the display, so ours can only replace it now.
-    if (GDK_IS_X11_DISPLAY(display))
-        XSetIOErrorHandler(on_x_connection_lost);
-    else if (GDK_IS_WAYLAND_DISPLAY(display))
+    // NOTE: Xlib's hook is one for the whole process, and GDK puts its own there the first time it makes an
+    // X11 display, right after the connection is made: dozens of requests later than ours could follow. Made
+    // here, before any connection exists, GDK's display type puts GDK's hook in place once and for all, and
+    // ours then replaces it, so that Xlib finds ours from the connection's first request on.
+    g_type_class_ref(GDK_TYPE_X11_DISPLAY);
+    XSetIOErrorHandler(on_x_connection_lost);
+}
+
+void watch_opened_display()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_WAYLAND_DISPLAY(display))
         wayland_connection = gdk_wayland_display_get_wl_display(display);
 }
 

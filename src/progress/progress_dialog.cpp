@@ -3,6 +3,7 @@
 #include "cli/report.h"
 #include "dialogs/text.h"
 #include "dialogs/window.h"
+#include "dialogs/work_area.h"
 #include "progress/line_channel.h"
 #include "progress/stdin_reader.h"
 
@@ -216,7 +217,7 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
 
     setup_window(dialog, options, DefaultTitle::Progress);
     if (options.width <= 0)
-        dialog.set_default_size(400, -1);
+        set_fallback_size(dialog, 400, -1);
     dialog.set_resizable(false);
     handles.label = setup_content_area(dialog, options);
     // Label lines come and go while the dialog is up; a long one must not widen it.

@@ -228,9 +228,9 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
     dialog.get_content_area()->pack_start(*handles.bar, Gtk::PACK_SHRINK, 0);
 
     if (!options.no_cancel)
-        handles.cancel_button = dialog.add_button(button_label(options.cancel_label, DefaultButton::Cancel),
+        handles.cancel_button = add_dialog_button(dialog, button_label(options.cancel_label, DefaultButton::Cancel),
                                                   Gtk::RESPONSE_CANCEL);
-    handles.ok_button = dialog.add_button(button_label(options.ok_label, DefaultButton::Ok), Gtk::RESPONSE_OK);
+    handles.ok_button = add_dialog_button(dialog, button_label(options.ok_label, DefaultButton::Ok), Gtk::RESPONSE_OK);
     handles.ok_button->set_sensitive(false);
 
     if (options.pulsate)

@@ -5,7 +5,7 @@
 #include <glib.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
-#include <pango/pango.h>
+#include <pangomm/layout.h>
 
 #include <algorithm>
 #include <string>
@@ -93,14 +93,11 @@ int HalfScreenLines::count()
 {
     if (count_ > 0)
         return count_;
-    PangoContext* context = widget_.get_pango_context()->gobj();
-    PangoFontMetrics* metrics =
-        pango_context_get_metrics(context, pango_context_get_font_description(context), nullptr);
-    int height = pango_font_metrics_get_height(metrics);
-    if (height <= 0)
-        height = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
-    pango_font_metrics_unref(metrics);
-    const int line_height = std::max(1, PANGO_PIXELS_CEIL(height));
+    // A line as the widget lays it out, which can be taller than the font's own metrics say.
+    int width = 0;
+    int line_height = 0;
+    widget_.create_pango_layout("X")->get_pixel_size(width, line_height);
+    line_height = std::max(1, line_height);
     count_ = std::max(1, limits_within(work_area_of(window_)).height / 2 / line_height);
     return count_;
 }

@@ -13,8 +13,8 @@ SOCKET_DIRECTORY = "/tmp/.X11-unix"
 
 class CuttingProxy:
     """Listens as the display ":N" (N reserved as an X server reserves it, by its lock file) and relays every
-    connection to the server. The connection whose request number `cut_before` would be the next one is
-    closed before that request reaches the server; without a cut, `requests` counts what the client sent."""
+    connection to the server, counting the requests of all of them in `requests`. The connection whose
+    request would be number `cut_before` is closed, both ways, before that request reaches the server."""
 
     def __init__(self, server_name, cut_before=None):
         self.cut_before = cut_before
@@ -46,7 +46,13 @@ class CuttingProxy:
 
     def close(self):
         self.closed = True
+        # Shut down first: closing alone would leave the name bound while the accepting thread waits on it.
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
         self.listener.close()
+        self.thread.join()
         try:
             os.unlink(self.lock)
         except FileNotFoundError:

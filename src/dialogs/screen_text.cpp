@@ -16,7 +16,7 @@ namespace {
 bool is_mark(gunichar c)
 {
     if (c < 0x300)
-        return false;  // nothing below the combining diacritical marks is one
+        return c == 0xAD;  // below the combining diacritical marks only the soft hyphen is one
     switch (g_unichar_type(c)) {
     case G_UNICODE_NON_SPACING_MARK:
     case G_UNICODE_SPACING_MARK:
@@ -28,7 +28,7 @@ bool is_mark(gunichar c)
     }
 }
 
-// The byte offset where the line after the max_lines-th one starts, or npos when there is none.
+// The byte offset of the break that ends the max_lines-th line, or npos when the text has no more lines.
 std::size_t end_of_lines(const std::string& bytes, int max_lines)
 {
     int lines = 1;

@@ -53,10 +53,10 @@ bool wayland_connection_lost()
 void watch_display_connection(const std::string& name)
 {
     lost_display_message = "lost the connection to the display " + name;
-    // NOTE: Xlib's hook is one for the whole process, and GDK puts its own there the first time it makes an
-    // X11 display, right after the connection is made: dozens of requests later than ours could follow. Made
-    // here, before any connection exists, GDK's display type puts GDK's hook in place once and for all, and
-    // ours then replaces it, so that Xlib finds ours from the connection's first request on.
+    // NOTE: Xlib has one hook for the whole process, and GDK puts its own there when it first makes an X11
+    // display, after the connection is made: a hook put there once the toolkit has started misses a loss
+    // during that start, and one put there before is replaced. So GDK's display type is made here, which puts
+    // GDK's hook in place once and for all, and ours replaces it before any connection exists.
     g_type_class_ref(GDK_TYPE_X11_DISPLAY);
     XSetIOErrorHandler(on_x_connection_lost);
 }

@@ -56,10 +56,6 @@ bool is_set(const char* variable)
     return value != nullptr && *value != '\0';
 }
 
-// Without a session bus, anything of the toolkit that wants one makes D-Bus autolaunch a bus on the display,
-// with the services it then starts (the accessibility bus, the settings service): a wait before the first
-// frame and daemons that outlive the dialog. With no bus there is no screen reader to serve and no settings
-// service to keep the file chooser's state, so none of that is asked for; a bus that exists is used as always.
 // WORKAROUND: opening an X11 display, GDK asks the GLX extension for its version, and libepoxy reads the
 // answer without looking: a connection lost just then ends the process with a segmentation fault instead
 // of reaching the hook for a lost connection. No dialog draws with OpenGL, so GDK is told not to use it,
@@ -69,6 +65,10 @@ void keep_away_from_opengl()
     setenv("GDK_GL", "disable", 1);
 }
 
+// Without a session bus, anything of the toolkit that wants one makes D-Bus autolaunch a bus on the display,
+// with the services it then starts (the accessibility bus, the settings service): a wait before the first
+// frame and daemons that outlive the dialog. With no bus there is no screen reader to serve and no settings
+// service to keep the file chooser's state, so none of that is asked for; a bus that exists is used as always.
 void avoid_bus_autolaunch()
 {
     if (is_set("DBUS_SESSION_BUS_ADDRESS") || is_set("AT_SPI_BUS_ADDRESS"))

@@ -3,6 +3,9 @@
 1280x1024 and on 640x480, where every size in pixels counts twice. Every dialog opens inside the screen with
 its buttons on it, and the file chooser still answers where it is larger than the screen itself."""
 
+import os
+import shutil
+import tempfile
 import unittest
 
 from session import XServer
@@ -54,12 +57,16 @@ class SmallScreens(unittest.TestCase):
         self.on_each_screen(check)
 
     def test_the_chooser_answers_where_it_is_larger_than_the_screen(self):
+        # A name to save under is in its field from the start, which has the keyboard: Return answers with it,
+        # however long the chooser takes to read its folder.
+        target = os.path.join(tempfile.mkdtemp(prefix="qor-e2e-"), "answer.txt")
+        self.addCleanup(shutil.rmtree, os.path.dirname(target))
         def check(server, env, screen):
             with self.subTest(screen):
-                run = self.start(server, env, ["--file-selection", "--filename", PROGRAM])
+                run = self.start(server, env, ["--file-selection", "--save", "--filename", target])
                 server.focus(run.window(timeout=30))
                 server.key("Return")
-                self.assertEqual(run.finish(timeout=30), (0, PROGRAM.encode() + b"\n", b""))
+                self.assertEqual(run.finish(timeout=30), (0, target.encode() + b"\n", b""))
         self.on_each_screen(check)
 
 

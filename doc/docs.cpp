@@ -260,7 +260,8 @@ carries only the program's own lines.
 The installation's settings, read first.
 .TP
 .I options
-in the settings directory: the user's settings, read second; their values win.
+in the settings directory: the user's settings, read second; their values win. Of either file only
+the whole lines within its first MiB are read; the rest counts as absent.
 .TP
 .I /usr/local/share/QOR/themes/
 The theme stylesheets (\fINAME\fR.css) and the shared stylesheet \fI_QOR.css\fR.
@@ -292,6 +293,13 @@ Percentage lines must be bare digits: "42%" and "66.7" are ignored.
 A text that would make the dialog taller than the work area of its monitor, or wider under
 \fB\-\-no\-wrap\fR, is shown in a scrolled area so that the dialog fits; a word longer than a line
 breaks where it must. A progress dialog keeps its width when a label line is longer than it.
+.IP \(bu 2
+A button label, a column title, a list value or a filter name of more lines than half the work area
+holds shows the lines that it holds, the last one ending in an ellipsis; a screen reader reads the
+label or title whole, and the answer keeps the whole value.
+.IP \(bu 2
+Of the marks stacked on one letter (accents and the like) at most 32 in a row are shown; answers keep
+them all.
 .IP \(bu 2
 Texts, titles, labels and column values that are not valid UTF\-8 are shown with replacement
 characters; answers keep their bytes.

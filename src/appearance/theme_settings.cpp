@@ -7,7 +7,13 @@
 
 #include <glib.h>
 
+#include <cerrno>
+#include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qor {
 namespace {
@@ -15,6 +21,45 @@ namespace {
 const Glib::ustring general_group = "General";
 const Glib::ustring gui_group = "GUI";
 const Glib::ustring colours_group = "Theme Colors";
+
+// The file's bytes up to the limit, cut after the last whole line when the file goes on beyond it; none for
+// a file that is not a regular one or cannot be read.
+std::optional<std::string> read_beginning(const std::string& path)
+{
+    // Opened without waiting, and checked once open: a pipe put there in the meantime is never read from.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> data;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        data.emplace();
+        constexpr std::size_t chunk = 64 * 1024;
+        while (data->size() <= settings_file_limit) {
+            const std::size_t had = data->size();
+            data->resize(had + chunk);
+            const ssize_t got = read(fd, data->data() + had, chunk);
+            if (got < 0 && errno == EINTR) {
+                data->resize(had);
+                continue;
+            }
+            if (got <= 0) {
+                data->resize(had);
+                if (got < 0)
+                    data.reset();
+                break;
+            }
+            data->resize(had + static_cast<std::size_t>(got));
+        }
+    }
+    close(fd);
+    if (data && data->size() > settings_file_limit) {
+        data->resize(settings_file_limit);
+        const std::size_t last_line_end = data->rfind('\n');
+        data->resize(last_line_end == std::string::npos ? 0 : last_line_end + 1);
+    }
+    return data;
+}
 
 }  // namespace
 
@@ -43,8 +88,11 @@ void load_settings_file(const std::string& path, ThemeSettings& settings)
     if (!Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
         return;
     try {
+        const std::optional<std::string> data = read_beginning(path);
+        if (!data)
+            return;
         Glib::KeyFile file;
-        if (!file.load_from_file(path, Glib::KEY_FILE_NONE))
+        if (!file.load_from_data(*data, Glib::KEY_FILE_NONE))
             return;
         // NOTE: has_key throws for a group that does not exist, so a file without "General" gives
         // nothing and one without "GUI" stops before the fonts and colours: the order of the reads

@@ -3,6 +3,7 @@
 #include <glibmm/ustring.h>
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace Glib {
@@ -34,8 +35,14 @@ std::string resolve_settings_dir(const std::string& base_dir, bool multi_user);
 // The defaults, overlaid by the installation-wide file and then by the settings directory's file.
 ThemeSettings load_theme_settings(const std::string& base_dir);
 
+// How much of an "options" file is read. The parent application writes a few kilobytes; of anything larger
+// (a log or a disk image under that name, a file that never ends) only the whole lines within this many
+// bytes count, as if the rest were not there, so that start-up time and memory stay bounded.
+constexpr std::size_t settings_file_limit = 1024 * 1024;
+
 // Overlays what one key file holds onto settings. The first key-file error ends the file, keeping
-// what was taken before it; a missing or faulty file changes nothing.
+// what was taken before it; a missing or faulty file changes nothing. Only the beginning that
+// settings_file_limit allows is read.
 void load_settings_file(const std::string& path, ThemeSettings& settings);
 
 // The first three integers under key in "Theme Colors", or fallback when there are fewer or the

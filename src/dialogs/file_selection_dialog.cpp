@@ -1,7 +1,9 @@
 #include "dialogs/file_selection_dialog.h"
 
+#include "dialogs/screen_text.h"
 #include "dialogs/text.h"
 #include "dialogs/window.h"
+#include "dialogs/work_area.h"
 
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
@@ -159,6 +161,31 @@ void complete_only_where_typing_does(Gtk::FileChooserDialog& dialog)
                          nullptr);
 }
 
+// A work area smaller than the least size of the chooser (a small screen at a large scale) would leave part of
+// it off the screen, the buttons with it: the chooser is then shown in a scrolled area of the size that fits.
+void scroll_chooser_within_work_area(Gtk::FileChooserDialog& dialog)
+{
+    GtkWidget* chooser = chooser_widget_in(GTK_WIDGET(dialog.gobj()));
+    GtkWidget* box = chooser != nullptr ? gtk_widget_get_parent(chooser) : nullptr;
+    if (box == nullptr || !GTK_IS_BOX(box))
+        return;
+    const Area limits = limits_within(work_area_of(dialog));
+    int least_width = 0;
+    int least_height = 0;
+    gtk_widget_get_preferred_width(GTK_WIDGET(dialog.gobj()), &least_width, nullptr);
+    gtk_widget_get_preferred_height(GTK_WIDGET(dialog.gobj()), &least_height, nullptr);
+    if (least_width <= limits.width && least_height <= limits.height)
+        return;
+    g_object_ref(chooser);
+    gtk_container_remove(GTK_CONTAINER(box), chooser);
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(scroller), chooser);
+    g_object_unref(chooser);
+    gtk_box_pack_start(GTK_BOX(box), scroller, TRUE, TRUE, 0);
+    gtk_box_reorder_child(GTK_BOX(box), scroller, 0);
+    gtk_widget_show_all(scroller);
+}
+
 // The path to save to with the script's own bytes for the name, when the user left the name field as it
 // was given and the toolkit's path, made from the shown text, differs from it.
 std::optional<std::string> path_with_given_name(const FileSelectionDialog& dialog)
@@ -256,12 +283,13 @@ FileFilterSpec parse_file_filter(const Glib::ustring& value)
     return spec;
 }
 
-void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current)
+void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current, HalfScreenLines* lines)
 {
     const FileFilterSpec spec = parse_file_filter(value);
     const Glib::RefPtr<Gtk::FileFilter> filter = Gtk::FileFilter::create();
     // The chooser shows the name in its list of filters.
-    filter->set_name(displayable_text(spec.name));
+    const Glib::ustring name = displayable_text(spec.name);
+    filter->set_name(lines != nullptr ? lines->of(name) : name);
     for (const std::string& pattern : spec.patterns)
         filter->add_pattern(pattern);
     chooser.add_filter(filter);
@@ -295,15 +323,17 @@ std::unique_ptr<FileSelectionDialog> build_file_selection_dialog(const DialogOpt
     FileSelectionDialog& dialog = *built;
     setup_window(dialog, options, options.save ? DefaultTitle::SelectFileToSave : DefaultTitle::SelectFile);
     if (options.width <= 0 && options.height <= 0)
-        dialog.set_default_size(800, 500);
+        set_fallback_size(dialog, 800, 500);
     keep_asked_size(dialog);
     complete_only_where_typing_does(dialog);
     add_cancel_ok_buttons(dialog, options, options.save ? DefaultButton::Save : DefaultButton::Open);
+    scroll_chooser_within_work_area(dialog);
     dialog.set_select_multiple(options.multiple && !options.save);
     dialog.set_do_overwrite_confirmation(options.confirm_overwrite);
     bool first = true;
+    HalfScreenLines lines(dialog, dialog);
     for (const Glib::ustring& value : options.file_filters) {
-        add_file_filter(dialog, value, first);
+        add_file_filter(dialog, value, first, &lines);
         first = false;
     }
     if (!options.filename.empty())

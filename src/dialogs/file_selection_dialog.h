@@ -2,6 +2,7 @@
 
 #include "cli/dialog_options.h"
 #include "dialogs/answer.h"
+#include "dialogs/screen_text.h"
 
 #include <gtkmm/enums.h>
 #include <gtkmm/filechooser.h>
@@ -25,8 +26,10 @@ struct FileFilterSpec {
 };
 FileFilterSpec parse_file_filter(const Glib::ustring& value);
 
-// The filter of one --file-filter value, added to the chooser.
-void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current);
+// The filter of one --file-filter value, added to the chooser; its name shows as many of its lines as the
+// lines given hold, all of them without.
+void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current,
+                     HalfScreenLines* lines = nullptr);
 
 // A name put into the chooser's name field: the bytes the script gave, and the text the field shows for
 // them, which differs where the bytes are not UTF-8.

@@ -2,9 +2,12 @@
 
 #include "cli/report.h"
 #include "dialogs/list_geometry.h"
+#include "dialogs/screen_text.h"
 #include "dialogs/text.h"
 #include "dialogs/window.h"
+#include "dialogs/work_area.h"
 
+#include <atkmm/object.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/cellrenderertoggle.h>
@@ -39,36 +42,65 @@ bool is_hidden(const DialogOptions& options, int column)
            options.hide_columns.end();
 }
 
-bool column_is_valid_text(const DialogOptions& options, int column, std::size_t rows)
+bool shown_as_given(const Glib::ustring& value, int max_lines)
+{
+    return value.validate() && !has_excess_marks(value) && !exceeds_lines(value, max_lines);
+}
+
+bool column_shows_values_as_given(const DialogOptions& options, int column, std::size_t rows,
+                                  HalfScreenLines& lines)
 {
     const std::size_t count = options.columns.size();
-    for (std::size_t row = 0; row < rows; ++row)
-        if (!options.rows[row * count + static_cast<std::size_t>(column - 1)].validate())
+    for (std::size_t row = 0; row < rows; ++row) {
+        const Glib::ustring& value = options.rows[row * count + static_cast<std::size_t>(column - 1)];
+        if (!value.validate() || has_excess_marks(value) || lines.exceeded_by(value))
             return false;
+    }
     return true;
 }
 
-// Values that are not UTF-8, such as file names in another encoding, are shown with replacement characters;
-// the store keeps their bytes, so the answer still carries them.
-void show_invalid_text_replaced(Gtk::TreeViewColumn& view_column, const Gtk::TreeModelColumn<Glib::ustring>& column)
+// Values that are not UTF-8, such as file names in another encoding, are shown with replacement characters,
+// and a value of more lines than a row can show with the lines it can (screen_text.h); the store keeps their
+// bytes, so the answer still carries them.
+void show_values_as_they_can_be(Gtk::TreeViewColumn& view_column, const Gtk::TreeModelColumn<Glib::ustring>& column,
+                                int max_lines)
 {
-    view_column.set_cell_data_func(*view_column.get_first_cell(),
-                                   [&column](Gtk::CellRenderer* cell, const Gtk::TreeModel::iterator& iter) {
-                                       const Glib::ustring value = (*iter)[column];
-                                       if (!value.validate())
-                                           cell->set_property("text", displayable_text(value.raw()));
-                                   });
+    view_column.set_cell_data_func(
+        *view_column.get_first_cell(),
+        [&column, max_lines](Gtk::CellRenderer* cell, const Gtk::TreeModel::iterator& iter) {
+            const Glib::ustring value = (*iter)[column];
+            if (!shown_as_given(value, max_lines))
+                cell->set_property("text", first_lines(displayable_text(value.raw()), max_lines));
+        });
+}
+
+// A column's title as its header can show it.
+Gtk::TreeViewColumn* make_column(const Glib::ustring& title, HalfScreenLines& lines)
+{
+    return Gtk::manage(new Gtk::TreeViewColumn(lines.of(displayable_text(title.raw()))));
+}
+
+// A title cut to the lines its header can show is still read whole; the header exists once the column is in
+// the view.
+void name_header_after_title(Gtk::TreeViewColumn& column, const Glib::ustring& title, HalfScreenLines& lines)
+{
+    const Glib::ustring shown = displayable_text(title.raw());
+    if (!lines.exceeded_by(shown))
+        return;
+    if (Gtk::Widget* header = column.get_button())
+        if (const Glib::RefPtr<Atk::Object> accessible = header->get_accessible())
+            accessible->set_name(shown);
 }
 
 Gtk::TreeViewColumn* make_toggle_column(ListModel& model, const ListModelColumns& columns,
-                                        const DialogOptions& options)
+                                        const DialogOptions& options, HalfScreenLines& lines)
 {
     auto* renderer = Gtk::manage(new Gtk::CellRendererToggle());
     renderer->set_radio(options.radiolist);
     renderer->property_activatable() = true;
     renderer->signal_toggled().connect(
         [&model, &columns](const Glib::ustring& path) { on_row_toggled(model, columns, path); });
-    auto* column = Gtk::manage(new Gtk::TreeViewColumn(displayable_text(options.columns.front().raw())));
+    Gtk::TreeViewColumn* column = make_column(options.columns.front(), lines);
     column->pack_start(*renderer, false);
     column->add_attribute(renderer->property_active(), columns.toggle_column);
     return column;
@@ -305,7 +337,7 @@ ListWidgets build_list_window(Gtk::Dialog& dialog, ListModel& model, const ListM
     ListWidgets widgets{.model = &model, .columns = &columns, .options = &options};
     setup_window(dialog, options, DefaultTitle::SelectItems);
     if (options.width <= 0 && options.height <= 0)
-        dialog.set_default_size(400, 300);
+        set_fallback_size(dialog, 400, 300);
     widgets.label = setup_content_area(dialog, options);
 
     auto* view = Gtk::manage(new Gtk::TreeView(model.store));
@@ -313,20 +345,22 @@ ListWidgets build_list_window(Gtk::Dialog& dialog, ListModel& model, const ListM
     name_after_label(*view, widgets.label);
     view->set_headers_visible(!options.hide_header);
     const bool toggle = is_toggle_list(options);
+    HalfScreenLines lines(*view, dialog);
     for (int column = 1; column <= column_count(options); ++column) {
         Gtk::TreeViewColumn* view_column = nullptr;
         if (toggle && column == 1) {
-            view_column = make_toggle_column(model, columns, options);
+            view_column = make_toggle_column(model, columns, options, lines);
         } else {
             const auto& model_column = *columns.text_columns[static_cast<std::size_t>(column - 1)];
-            view_column = Gtk::manage(new Gtk::TreeViewColumn(
-                displayable_text(options.columns[static_cast<std::size_t>(column - 1)].raw()), model_column));
+            view_column = make_column(options.columns[static_cast<std::size_t>(column - 1)], lines);
+            view_column->pack_start(model_column);
             view_column->set_resizable(true);
-            if (!column_is_valid_text(options, column, static_cast<std::size_t>(model.row_count)))
-                show_invalid_text_replaced(*view_column, model_column);
+            if (!column_shows_values_as_given(options, column, static_cast<std::size_t>(model.row_count), lines))
+                show_values_as_they_can_be(*view_column, model_column, lines.count());
         }
         view_column->set_visible(!is_hidden(options, column));
         view->append_column(*view_column);
+        name_header_after_title(*view_column, options.columns[static_cast<std::size_t>(column - 1)], lines);
     }
     view->set_search_column(search_column_index(columns, options));
     const bool several = options.multiple && !toggle;

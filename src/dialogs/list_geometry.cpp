@@ -1,5 +1,7 @@
 #include "dialogs/list_geometry.h"
 
+#include "dialogs/screen_text.h"
+
 #include <gtk/gtk.h>
 #include <gtkmm/cellrenderer.h>
 #include <gtkmm/button.h>
@@ -31,11 +33,6 @@ constexpr std::size_t candidates_per_column = 24;
 // tallest ascent and deepest descent; were there more, the tallest of them are measured.
 constexpr std::size_t height_classes_per_column = 32;
 constexpr gunichar last_char = 0x10FFFF;
-
-bool breaks_line(gunichar c)
-{
-    return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
 
 bool is_control(gunichar c)
 {

@@ -1,5 +1,7 @@
 #include "dialogs/long_text.h"
 
+#include "dialogs/work_area.h"
+
 #include <gdk/gdk.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
@@ -17,9 +19,6 @@
 namespace qor {
 namespace {
 
-// Room for what a window manager puts around a window (a title bar, borders), known only once it is mapped.
-constexpr int frame_width_allowance = 16;
-constexpr int frame_height_allowance = 48;
 // WORKAROUND: Pango breaks a word longer than a line by measuring the rest of its paragraph again for each
 // line it makes, so a paragraph holding one long word (a path, a token, output without blanks) takes time
 // that grows with the square of its length: seconds for a few kilobytes in a narrow dialog, during which not
@@ -35,13 +34,6 @@ constexpr int smallest_view_side = 48;
 constexpr int view_cursor_space = 1;
 // The scrolled area's height while the rest of the dialog is measured around it.
 constexpr int probe_view_height = 100;
-
-struct Area {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
 
 // What a label that may outgrow the screen keeps beside it.
 struct LongText {
@@ -72,42 +64,6 @@ void on_label_destroyed(GtkWidget* label, gpointer)
 {
     if (LongText* fit = long_text_of(label))
         fit->refit.disconnect();
-}
-
-GdkMonitor* monitor_of(Gtk::Window& window)
-{
-    GtkWidget* widget = GTK_WIDGET(window.gobj());
-    GdkDisplay* display = gtk_widget_get_display(widget);
-    if (GdkWindow* shown = gtk_widget_get_window(widget); shown != nullptr && gtk_widget_get_mapped(widget))
-        return gdk_display_get_monitor_at_window(display, shown);
-    // A window about to be shown is centred on the monitor under the pointer.
-    if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
-        if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
-            int x = 0;
-            int y = 0;
-            gdk_device_get_position(pointer, nullptr, &x, &y);
-            if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y))
-                return monitor;
-        }
-    }
-    if (GdkMonitor* primary = gdk_display_get_primary_monitor(display))
-        return primary;
-    return gdk_display_get_monitor(display, 0);
-}
-
-Area work_area_of(Gtk::Window& window)
-{
-    GdkRectangle area{0, 0, G_MAXSHORT, G_MAXSHORT};
-    if (GdkMonitor* monitor = monitor_of(window))
-        gdk_monitor_get_workarea(monitor, &area);
-    return Area{area.x, area.y, area.width, area.height};
-}
-
-// What a dialog may take of the work area, leaving room for the window manager's frame.
-Area limits_within(const Area& work_area)
-{
-    return Area{work_area.x, work_area.y, std::max(1, work_area.width - frame_width_allowance),
-                std::max(1, work_area.height - frame_height_allowance)};
 }
 
 struct Planned {

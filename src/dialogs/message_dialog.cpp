@@ -68,7 +68,7 @@ std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& op
     if (const Glib::RefPtr<Atk::Object> accessible = dialog.get_accessible())
         accessible->set_name(dialog.get_title());
     for (const MessageButton& button : plan.buttons)
-        dialog.add_button(button.label, button.response);
+        add_dialog_button(dialog, button.label, button.response);
     dialog.set_default_response(plan.default_response);
     if (Gtk::Label* message = message_label(dialog)) {
         if (plan.use_markup)

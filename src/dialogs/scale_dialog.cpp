@@ -3,6 +3,7 @@
 #include "cli/report.h"
 #include "dialogs/text.h"
 #include "dialogs/window.h"
+#include "dialogs/work_area.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/dialog.h>
@@ -105,7 +106,7 @@ ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& option
 {
     setup_window(dialog, options, DefaultTitle::SelectValue);
     if (options.width <= 0)
-        dialog.set_default_size(350, -1);
+        set_fallback_size(dialog, 350, -1);
     dialog.set_resizable(false);
     Gtk::Label* label = setup_content_area(dialog, options);
 

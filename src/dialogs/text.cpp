@@ -1,6 +1,7 @@
 #include "dialogs/text.h"
 
 #include "dialogs/long_text.h"
+#include "dialogs/screen_text.h"
 
 #include <atkmm/object.h>
 #include <gtkmm/box.h>
@@ -245,7 +246,7 @@ Glib::ustring displayable_text(std::string_view bytes)
 {
     // From a std::string: ustring's own (pointer, count) constructor counts characters, not bytes.
     const Glib::ustring text{std::string(bytes)};
-    return text.validate() ? text : text.make_valid();
+    return without_excess_marks(text.validate() ? text : text.make_valid());
 }
 
 TextToShow hold_font_sizes(const Glib::ustring& markup, const FontLimit& limit, const PangoFontDescription* base)
@@ -253,6 +254,9 @@ TextToShow hold_font_sizes(const Glib::ustring& markup, const FontLimit& limit, 
     std::string text;
     std::vector<HeldRun> runs;
     const bool holdable = runs_beyond_limit(markup, limit, base, text, runs);
+    // Marks that the markup makes of its entities are cut as its plain text is: only shown without the markup.
+    if (Glib::ustring shown = without_excess_marks(Glib::ustring(text)); shown.bytes() != text.size())
+        return TextToShow{std::move(shown), false};
     if (holdable && runs.empty())
         return TextToShow{markup, true};
     std::string held;

@@ -26,7 +26,8 @@ bool shows_as_markup(const Glib::ustring& text, bool no_markup);
 
 // Text that widgets can show. Bytes that are not UTF-8 (a file name in another encoding, a stray byte in
 // a command's output) would make Pango and GTK complain on standard error at every redraw, so they are
-// shown as replacement characters; whatever the answer needs keeps its bytes elsewhere.
+// shown as replacement characters, and marks beyond the longest run that is shown are left out
+// (screen_text.h); whatever the answer needs keeps its bytes elsewhere.
 Glib::ustring displayable_text(std::string_view bytes);
 
 // What a widget is given to show: markup or plain text.
@@ -43,7 +44,8 @@ struct FontLimit {
 
 // Markup whose font sizes stay within the limit: larger ones (relative sizes counted from the base font) are
 // held at it. Markup within the limit comes back unchanged; markup whose sizes no span can hold (scaled past
-// any number) comes back as its plain text. The markup must parse.
+// any number), and markup whose text holds more marks in a row than are shown, comes back as its plain text.
+// The markup must parse.
 TextToShow hold_font_sizes(const Glib::ustring& markup, const FontLimit& limit, const PangoFontDescription* base);
 
 // Markup as the widget can show it, held at the largest font that Pango can make: FreeType's 65535 pixels, at

@@ -2,13 +2,17 @@
 
 #include "dialogs/answer.h"
 #include "dialogs/long_text.h"
+#include "dialogs/screen_text.h"
 #include "dialogs/text.h"
 
+#include <atkmm/object.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/window.h>
+#include <pango/pango.h>
 
 #include <algorithm>
 
@@ -34,6 +38,19 @@ void close_windows_over(Gtk::Window& window)
         else
             other->close();
     }
+}
+
+// The label as it reads: an underscore marks the access key, two stand for one.
+Glib::ustring without_mnemonics(const Glib::ustring& label)
+{
+    char* escaped = g_markup_escape_text(label.c_str(), static_cast<gssize>(label.bytes()));
+    char* text = nullptr;
+    Glib::ustring read = label;
+    if (pango_parse_markup(escaped, -1, '_', nullptr, &text, nullptr, nullptr))
+        read = text;
+    g_free(text);
+    g_free(escaped);
+    return read;
 }
 
 void time_out(Gtk::Dialog& dialog)
@@ -70,10 +87,21 @@ Glib::ustring button_label(const Glib::ustring& option_value, DefaultButton defa
     return option_value.empty() ? Glib::ustring(shown_text(default_label)) : displayable_text(option_value.raw());
 }
 
+Gtk::Button* add_dialog_button(Gtk::Dialog& dialog, const Glib::ustring& label, int response)
+{
+    HalfScreenLines lines(dialog, dialog);
+    if (!lines.exceeded_by(label))
+        return dialog.add_button(label, response);
+    Gtk::Button* button = dialog.add_button(lines.of(label), response);
+    if (const Glib::RefPtr<Atk::Object> accessible = button->get_accessible())
+        accessible->set_name(without_mnemonics(label));
+    return button;
+}
+
 void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options, DefaultButton ok_default)
 {
-    dialog.add_button(button_label(options.cancel_label, DefaultButton::Cancel), Gtk::RESPONSE_CANCEL);
-    dialog.add_button(button_label(options.ok_label, ok_default), Gtk::RESPONSE_OK);
+    add_dialog_button(dialog, button_label(options.cancel_label, DefaultButton::Cancel), Gtk::RESPONSE_CANCEL);
+    add_dialog_button(dialog, button_label(options.ok_label, ok_default), Gtk::RESPONSE_OK);
     dialog.set_default_response(Gtk::RESPONSE_OK);
 }
 

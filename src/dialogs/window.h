@@ -6,6 +6,7 @@
 #include <glibmm/ustring.h>
 
 namespace Gtk {
+class Button;
 class Dialog;
 class Label;
 class Window;
@@ -24,6 +25,10 @@ Gtk::Label* setup_content_area(Gtk::Dialog& dialog, const DialogOptions& options
 // The option's value when the script gave one, untranslated, bytes that are not UTF-8 shown as replacement
 // characters; else the dialog's mnemonic default in the user's language.
 Glib::ustring button_label(const Glib::ustring& option_value, DefaultButton default_label);
+
+// A button of the dialog's own row with the label given: as many of its lines as half the work area holds,
+// the label's whole text still its accessible name.
+Gtk::Button* add_dialog_button(Gtk::Dialog& dialog, const Glib::ustring& label, int response);
 
 // Cancel then OK, with the label rule, and OK as the default response; ok_default names OK's label
 // when --ok-label is empty.

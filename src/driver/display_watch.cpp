@@ -52,14 +52,19 @@ bool wayland_connection_lost()
 
 void watch_display_connection(const std::string& name)
 {
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr)
-        return;
     lost_display_message = "lost the connection to the display " + name;
-    // NOTE: GDK installs its own handler while it opens the display, so ours can only replace it now.
-    if (GDK_IS_X11_DISPLAY(display))
-        XSetIOErrorHandler(on_x_connection_lost);
-    else if (GDK_IS_WAYLAND_DISPLAY(display))
+    // NOTE: Xlib has one hook for the whole process, and GDK puts its own there when it first makes an X11
+    // display, after the connection is made: a hook put there once the toolkit has started misses a loss
+    // during that start, and one put there before is replaced. So GDK's display type is made here, which puts
+    // GDK's hook in place once and for all, and ours replaces it before any connection exists.
+    g_type_class_ref(GDK_TYPE_X11_DISPLAY);
+    XSetIOErrorHandler(on_x_connection_lost);
+}
+
+void watch_opened_display()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_WAYLAND_DISPLAY(display))
         wayland_connection = gdk_wayland_display_get_wl_display(display);
 }
 

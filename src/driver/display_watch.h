@@ -5,9 +5,13 @@
 namespace qor {
 
 // From here on, a display that goes away ends the run with the error status and one line naming it: GDK
-// itself would end the process with status 1, which a script reads as "declined". Call once the toolkit
-// has opened its display.
+// itself would end the process with status 1, which a script reads as "declined", and Xlib would too. Call
+// before the toolkit opens the display, so that a connection lost at any moment after it was made is
+// reported, then watch_opened_display once it is open.
 void watch_display_connection(const std::string& name);
+
+// The part of the watch that needs the open display: the Wayland connection, which has no hook of its own.
+void watch_opened_display();
 
 // Ends the run as above when the connection has failed; for the toolkit's log records, which on Wayland
 // are the only thing of ours that runs between GDK noticing the loss and ending the process.

@@ -72,6 +72,15 @@ bool is_set(const char* variable)
     return value != nullptr && *value != '\0';
 }
 
+// WORKAROUND: opening an X11 display, GDK asks the GLX extension for its version, and libepoxy reads the
+// answer without looking: a connection lost just then ends the process with a segmentation fault instead
+// of reaching the hook for a lost connection. No dialog draws with OpenGL, so GDK is told not to use it,
+// which also spares every start the round trips and the driver loading that the question costs.
+void keep_away_from_opengl()
+{
+    setenv("GDK_GL", "disable", 1);
+}
+
 // Without a session bus, anything of the toolkit that wants one makes D-Bus autolaunch a bus on the display,
 // with the services it then starts (the accessibility bus, the settings service): a wait before the first
 // frame and daemons that outlive the dialog. With no bus there is no screen reader to serve and no settings
@@ -131,6 +140,7 @@ std::unique_ptr<Gtk::Main> start_toolkit(char* program_name)
 {
     avoid_bus_autolaunch();
     toolkit_messages_shown = is_set("QOR_TOOLKIT_MESSAGES");
+    keep_away_from_opengl();
     g_log_set_writer_func(filter_log, nullptr, nullptr);
     Glib::init();
     Gio::init();
@@ -139,9 +149,10 @@ std::unique_ptr<Gtk::Main> start_toolkit(char* program_name)
     static int toolkit_argc = 1;
     static char** toolkit_argv = arguments;
     arguments[0] = program_name;
+    watch_display_connection(display_name());
     if (!gtk_init_check(&toolkit_argc, &toolkit_argv))
         return nullptr;
-    watch_display_connection(display_name());
+    watch_opened_display();
     return std::make_unique<Gtk::Main>(toolkit_argc, toolkit_argv, true);
 }
 

@@ -3,6 +3,7 @@
 #include "cli/report.h"
 #include "dialogs/text.h"
 #include "dialogs/window.h"
+#include "dialogs/work_area.h"
 #include "progress/line_channel.h"
 #include "progress/stdin_reader.h"
 
@@ -216,7 +217,7 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
 
     setup_window(dialog, options, DefaultTitle::Progress);
     if (options.width <= 0)
-        dialog.set_default_size(400, -1);
+        set_fallback_size(dialog, 400, -1);
     dialog.set_resizable(false);
     handles.label = setup_content_area(dialog, options);
     // Label lines come and go while the dialog is up; a long one must not widen it.
@@ -227,9 +228,9 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
     dialog.get_content_area()->pack_start(*handles.bar, Gtk::PACK_SHRINK, 0);
 
     if (!options.no_cancel)
-        handles.cancel_button = dialog.add_button(button_label(options.cancel_label, DefaultButton::Cancel),
+        handles.cancel_button = add_dialog_button(dialog, button_label(options.cancel_label, DefaultButton::Cancel),
                                                   Gtk::RESPONSE_CANCEL);
-    handles.ok_button = dialog.add_button(button_label(options.ok_label, DefaultButton::Ok), Gtk::RESPONSE_OK);
+    handles.ok_button = add_dialog_button(dialog, button_label(options.ok_label, DefaultButton::Ok), Gtk::RESPONSE_OK);
     handles.ok_button->set_sensitive(false);
 
     if (options.pulsate)

@@ -8,11 +8,15 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace qor {
 
@@ -187,6 +191,63 @@ TEST(ThemeSettings, OnlyRegularFilesAreRead)
         std::filesystem::create_symlink(target, places.user / "options");
         EXPECT_EQ(load_theme_settings(places.base.path()).theme, "User");
     }
+    {
+        SCOPED_TRACE("a pipe named options, which no one writes to");
+        const TwoPlaces places;
+        places.base.write("options", installation_file);
+        ASSERT_EQ(mkfifo((places.user / "options").c_str(), 0600), 0);
+        EXPECT_EQ(load_theme_settings(places.base.path()), installation_values());
+    }
+}
+
+// Comment lines, each of them a whole line, that make the text reach the given length.
+std::string padded_to(std::string text, std::size_t length)
+{
+    while (text.size() < length) {
+        const std::size_t line = std::min<std::size_t>(4096, length - text.size());
+        text += line == 1 ? std::string("\n") : "#" + std::string(line - 2, '-') + "\n";
+    }
+    return text;
+}
+
+TEST(ThemeSettings, OnlyTheWholeLinesWithinTheBoundCount)
+{
+    const std::size_t bound = settings_file_limit;
+    const std::string start = "[General]\nTheme=User\n[GUI]\n";
+    const std::string beyond = padded_to("", 2 * bound);
+    const struct {
+        const char* name;
+        std::string file;
+        const char* theme;
+        int font_size;
+    } rows[] = {
+        {"values at the start of a huge file", start + "FontSize=20\n" + beyond, "User", 20},
+        {"a line that ends at the bound", padded_to(start, bound - 12) + "FontSize=20\n" + beyond, "User", 20},
+        {"a line that ends after it", padded_to(start, bound - 11) + "FontSize=20\n" + beyond, "User", 11},
+        {"a line that starts after it", padded_to(start, bound + 1) + "FontSize=20\n", "User", 11},
+        // What is left is the line before it, without the group the fonts are read from.
+        {"one line longer than the bound", "[General]\nTheme=" + std::string(bound, 'x') + "\n[GUI]\nFontSize=20\n",
+         "Base", 11},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TwoPlaces places;
+        places.base.write("options", installation_file);
+        places.user.write("options", row.file);
+        const ThemeSettings settings = load_theme_settings(places.base.path());
+        EXPECT_EQ(settings.theme, row.theme);
+        EXPECT_EQ(settings.font_size, row.font_size);
+        EXPECT_EQ(settings.background, installation_values().background);
+    }
+}
+
+TEST(ThemeSettings, AHugeFileOfZerosContributesNothing)
+{
+    const TwoPlaces places;
+    places.base.write("options", installation_file);
+    const std::string options = places.user.write("options", "");
+    std::filesystem::resize_file(options, std::uintmax_t{1} << 30);  // a gigabyte that takes no disk space
+    EXPECT_EQ(load_theme_settings(places.base.path()), installation_values());
 }
 
 TEST(ThemeSettings, ReadColourFallsBackUnlessThreeIntegersAreThere)

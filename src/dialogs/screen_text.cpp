@@ -1,0 +1,128 @@
+#include "dialogs/screen_text.h"
+
+#include "dialogs/work_area.h"
+
+#include <glib.h>
+#include <gtkmm/widget.h>
+#include <gtkmm/window.h>
+#include <pangomm/layout.h>
+
+#include <algorithm>
+#include <string>
+
+namespace qor {
+namespace {
+
+bool is_mark(gunichar c)
+{
+    if (c < 0x300)
+        return c == 0xAD;  // below the combining diacritical marks only the soft hyphen is one
+    switch (g_unichar_type(c)) {
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK:
+    case G_UNICODE_FORMAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The byte offset of the break that ends the max_lines-th line, or npos when the text has no more lines.
+std::size_t end_of_lines(const std::string& bytes, int max_lines)
+{
+    int lines = 1;
+    const char* const start = bytes.data();
+    const char* const end = start + bytes.size();
+    for (const char* p = start; p < end; p = g_utf8_next_char(p)) {
+        const gunichar c = g_utf8_get_char(p);
+        if (!breaks_line(c))
+            continue;
+        if (lines == max_lines)
+            return static_cast<std::size_t>(p - start);
+        ++lines;
+        // A carriage return and a line feed end one line together.
+        if (c == '\r' && p + 1 < end && p[1] == '\n')
+            ++p;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+bool breaks_line(gunichar c)
+{
+    return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool has_excess_marks(const Glib::ustring& text)
+{
+    const std::string& bytes = text.raw();
+    std::size_t run = 0;
+    for (const char* p = bytes.data(); p < bytes.data() + bytes.size(); p = g_utf8_next_char(p)) {
+        run = is_mark(g_utf8_get_char(p)) ? run + 1 : 0;
+        if (run > longest_mark_run)
+            return true;
+    }
+    return false;
+}
+
+Glib::ustring without_excess_marks(const Glib::ustring& text)
+{
+    if (!has_excess_marks(text))
+        return text;
+    const std::string& bytes = text.raw();
+    std::string kept;
+    kept.reserve(bytes.size());
+    std::size_t run = 0;
+    std::size_t copied = 0;  // the bytes before this offset are in kept, or left out
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t next = static_cast<std::size_t>(g_utf8_next_char(bytes.data() + i) - bytes.data());
+        run = is_mark(g_utf8_get_char(bytes.data() + i)) ? run + 1 : 0;
+        if (run > longest_mark_run) {
+            kept.append(bytes, copied, i - copied);
+            copied = next;
+        }
+        i = next;
+    }
+    kept.append(bytes, copied, std::string::npos);
+    return Glib::ustring(std::move(kept));
+}
+
+int HalfScreenLines::count()
+{
+    if (count_ > 0)
+        return count_;
+    // A line as the widget lays it out, which can be taller than the font's own metrics say.
+    int width = 0;
+    int line_height = 0;
+    widget_.create_pango_layout("X")->get_pixel_size(width, line_height);
+    line_height = std::max(1, line_height);
+    count_ = std::max(1, limits_within(work_area_of(window_)).height / 2 / line_height);
+    return count_;
+}
+
+bool HalfScreenLines::exceeded_by(const Glib::ustring& text)
+{
+    return exceeds_lines(text, 1) && exceeds_lines(text, count());
+}
+
+Glib::ustring HalfScreenLines::of(const Glib::ustring& text)
+{
+    return exceeded_by(text) ? first_lines(text, count()) : text;
+}
+
+bool exceeds_lines(const Glib::ustring& text, int max_lines)
+{
+    return end_of_lines(text.raw(), max_lines) != std::string::npos;
+}
+
+Glib::ustring first_lines(const Glib::ustring& text, int max_lines)
+{
+    const std::size_t end = end_of_lines(text.raw(), max_lines);
+    if (end == std::string::npos)
+        return text;
+    return Glib::ustring(text.raw().substr(0, end) + "\u2026");
+}
+
+}  // namespace qor

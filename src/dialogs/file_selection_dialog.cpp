@@ -165,7 +165,7 @@ void complete_only_where_typing_does(Gtk::FileChooserDialog& dialog)
 // it off the screen, the buttons with it: the chooser is then shown in a scrolled area of the size that fits.
 void scroll_chooser_within_work_area(Gtk::FileChooserDialog& dialog)
 {
-    GtkWidget* chooser = chooser_widget_in(GTK_WIDGET(dialog.gobj()));
+    GtkWidget* chooser = chooser_widget_in(dialog);
     GtkWidget* box = chooser != nullptr ? gtk_widget_get_parent(chooser) : nullptr;
     if (box == nullptr || !GTK_IS_BOX(box))
         return;

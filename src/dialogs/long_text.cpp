@@ -613,6 +613,11 @@ void fit_texts_to_screen(Gtk::Window& window)
         fit_now(*Glib::wrap(GTK_LABEL(label)), *long_text_of(label));
 }
 
+int work_area_width(Gtk::Window& window)
+{
+    return work_area_of(window).width;
+}
+
 void refit_text_to_screen(Gtk::Label& label)
 {
     GtkWidget* widget = GTK_WIDGET(label.gobj());

@@ -41,6 +41,9 @@ void let_text_outgrow_screen(Gtk::Label& label);
 // work area short with an ellipsis: call once the window's content is shown and before the window itself is.
 void fit_texts_to_screen(Gtk::Window& window);
 
+// The width of the work area of the monitor the window appears on.
+int work_area_width(Gtk::Window& window);
+
 // Fits such a label again after its text changed, before the window next takes its size; nothing while the
 // window is not shown.
 void refit_text_to_screen(Gtk::Label& label);

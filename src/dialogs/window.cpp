@@ -1,6 +1,7 @@
 #include "dialogs/window.h"
 
 #include "dialogs/answer.h"
+#include "dialogs/desktop.h"
 #include "dialogs/long_text.h"
 #include "dialogs/text.h"
 
@@ -57,6 +58,28 @@ void setup_window(Gtk::Window& window, const DialogOptions& options, DefaultTitl
     window.set_position(Gtk::WIN_POS_CENTER);
 }
 
+void widen_to_title(Gtk::Window& window)
+{
+    const int needed = title_bar_width(window.gobj());
+    if (needed <= 0)
+        return;
+    int default_width = -1;
+    int default_height = -1;
+    window.get_default_size(default_width, default_height);
+    if (default_width >= needed)
+        return;
+    // A default width is the width of a window that can be resized, and the least width of one that cannot.
+    if (default_width <= 0 || !window.get_resizable()) {
+        int minimum = 0;
+        int natural = 0;
+        window.get_preferred_width(minimum, natural);
+        if (natural >= needed)
+            return;
+    }
+    if (needed < work_area_width(window))
+        window.set_default_size(needed, default_height);
+}
+
 Gtk::Label* setup_content_area(Gtk::Dialog& dialog, const DialogOptions& options)
 {
     Gtk::Box& content = *dialog.get_content_area();
@@ -94,6 +117,8 @@ int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options)
     if (Gtk::Widget* content = dialog.get_child())
         content->show_all();
     fit_texts_to_screen(dialog);
+    widen_to_title(dialog);
+    const DialogEntrance entrance(GTK_WINDOW(dialog.gobj()));
     dialog.show_all();
     dialog.present();
     return dialog.run();

@@ -13,10 +13,8 @@
 #include <bitset>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
-#include <cstdio>
 
 namespace qor {
 namespace {
@@ -88,10 +86,11 @@ void note_press(std::uint32_t time)
     typing.last_press = time;
 }
 
-// The moment the dialog can take the keyboard: keys pressed before it were meant for another window, and the
-// person pressing them may not have seen the dialog come.
+// The moment the dialog can first take the keyboard: keys pressed before it were meant for another window, and
+// the person pressing them may not have seen the dialog come.
 void on_dialog_mapped()
 {
+    typing.dialog_window = 0;
     typing.holding = typing.pressed;
     if (!typing.holding)
         report_presses(false);
@@ -118,11 +117,13 @@ GdkFilterReturn watch_events(GdkXEvent* native, GdkEvent*, gpointer)
 
 // Whether a window is there that takes the keys typed now: under a window manager the one it has made active,
 // else the one with the keyboard focus. Not when the keyboard went to a window that is gone (a dialog just
-// answered), which leaves it with none, or with the root window, or with the window manager itself.
+// answered), which leaves it with none, or with the root window, or with the window manager itself, and which
+// a window manager may go on naming active for a moment.
 bool keyboard_with_a_window(GdkDisplay* display)
 {
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     const Window root = DefaultRootWindow(xdisplay);
+    Window holder = None;
     GdkScreen* screen = gdk_display_get_default_screen(display);
     if (gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"))) {
         Atom type = None;
@@ -130,22 +131,26 @@ bool keyboard_with_a_window(GdkDisplay* display)
         unsigned long count = 0;
         unsigned long left = 0;
         unsigned char* data = nullptr;
-        gdk_x11_display_error_trap_push(display);
-        const int status = XGetWindowProperty(xdisplay, root, gdk_x11_get_xatom_by_name_for_display(display,
-                                                                                          "_NET_ACTIVE_WINDOW"),
-                                              0, 1, False, XA_WINDOW, &type, &format, &count, &left, &data);
-        gdk_x11_display_error_trap_pop_ignored(display);
-        Window active = None;
-        if (status == Success && type == XA_WINDOW && format == 32 && count == 1)
-            active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+        const Atom active = gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW");
+        if (XGetWindowProperty(xdisplay, root, active, 0, 1, False, XA_WINDOW, &type, &format, &count, &left,
+                               &data) == Success &&
+            type == XA_WINDOW && format == 32 && count == 1)
+            holder = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
         if (data != nullptr)
             XFree(data);
-        return active != None;
+    } else {
+        int revert_to = 0;
+        XGetInputFocus(xdisplay, &holder, &revert_to);
+        if (holder == PointerRoot || holder == root)
+            holder = None;
     }
-    Window focus = None;
-    int revert_to = 0;
-    XGetInputFocus(xdisplay, &focus, &revert_to);
-    return focus != None && focus != PointerRoot && focus != root;
+    if (holder == None)
+        return false;
+    XWindowAttributes attributes{};
+    gdk_x11_display_error_trap_push(display);
+    const Status found = XGetWindowAttributes(xdisplay, holder, &attributes);
+    const bool gone = gdk_x11_display_error_trap_pop(display) != Success;
+    return !gone && found != 0 && attributes.map_state == IsViewable;
 }
 
 // How long ago the keyboard was last used, in milliseconds, as the display counts it for the keyboard alone.

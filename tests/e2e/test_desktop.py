@@ -193,9 +193,13 @@ class Desktop:
 
     def on_top(self, window):
         """Above every other window shown, in the stacking order of the X server itself (which, unlike
-        _NET_CLIENT_LIST_STACKING, every window manager keeps at once)."""
-        shown = [child for child in self.root.query_tree().children if self.viewable(child)]
-        return bool(shown) and shown[-1].id == self.frame_of(window).id
+        _NET_CLIENT_LIST_STACKING, every window manager keeps at once); windows of the window manager's own
+        that are not frames do not count."""
+        clients = self.root_value("_NET_CLIENT_LIST", Xatom.WINDOW) or []
+        frames = {self.frame_of(self.x.create_resource_object("window", client)).id for client in clients}
+        shown = [child.id for child in self.root.query_tree().children
+                 if child.id in frames and self.viewable(child)]
+        return bool(shown) and shown[-1] == self.frame_of(window).id
 
     def in_front(self, window):
         """Shown on the current workspace, on top of the others, active and with the keyboard."""

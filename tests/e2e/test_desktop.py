@@ -403,7 +403,8 @@ class LauncherIds(DesktopTestCase):
                         else:
                             desktop.start_editor(typing=False)
                         started = desktop.server_time()
-                        run = self.run_program(desktop, "--info", "--text", "Done.", env={"DESKTOP_STARTUP_ID": startup_id})
+                        run = self.run_program(desktop, "--info", "--text", "Done.",
+                                               env={"DESKTOP_STARTUP_ID": startup_id})
                         window = desktop.managed_window(run.process)
                         desktop.wait_in_front(window, run.process)
                         self.assertEqual(desktop.desktop_of(window), desktop.current_desktop())

@@ -202,7 +202,9 @@ class Desktop:
         return bool(shown) and shown[-1] == self.frame_of(window).id
 
     def in_front(self, window):
-        """Shown on the current workspace, on top of the others, active and with the keyboard."""
+        """Shown on the current workspace, on top of the others, active and with the keyboard. The keyboard is
+        asked of the server: openbox goes on naming a destroyed window active for a moment, and the next
+        program's first window may get the same id."""
         try:
             return (self.viewable(window) and self.active() == window.id and self.server.has_focus(window)
                     and self.on_top(window))

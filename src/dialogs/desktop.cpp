@@ -115,6 +115,27 @@ GdkFilterReturn watch_events(GdkXEvent* native, GdkEvent*, gpointer)
     return GDK_FILTER_CONTINUE;
 }
 
+// One word of a window's property, if the window still exists and has it.
+std::optional<unsigned long> property_word(GdkDisplay* display, Window window, const char* name, Atom type)
+{
+    Atom found_type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    const int status = XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display), window,
+                                          gdk_x11_get_xatom_by_name_for_display(display, name), 0, 1, False, type,
+                                          &found_type, &format, &count, &left, &data);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    std::optional<unsigned long> word;
+    if (status == Success && found_type == type && format == 32 && count == 1)
+        word = *reinterpret_cast<unsigned long*>(data);
+    if (data != nullptr)
+        XFree(data);
+    return word;
+}
+
 // Whether a window is there that takes the keys typed now: under a window manager the one it has made active,
 // else the one with the keyboard focus. Not when the keyboard went to a window that is gone (a dialog just
 // answered), which leaves it with none, or with the root window, or with the window manager itself, and which
@@ -123,34 +144,21 @@ bool keyboard_with_a_window(GdkDisplay* display)
 {
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     const Window root = DefaultRootWindow(xdisplay);
-    Window holder = None;
     GdkScreen* screen = gdk_display_get_default_screen(display);
     if (gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"))) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long left = 0;
-        unsigned char* data = nullptr;
-        const Atom active = gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW");
-        if (XGetWindowProperty(xdisplay, root, active, 0, 1, False, XA_WINDOW, &type, &format, &count, &left,
-                               &data) == Success &&
-            type == XA_WINDOW && format == 32 && count == 1)
-            holder = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-        if (data != nullptr)
-            XFree(data);
-    } else {
-        int revert_to = 0;
-        XGetInputFocus(xdisplay, &holder, &revert_to);
-        if (holder == PointerRoot || holder == root)
-            holder = None;
+        const std::optional<unsigned long> active = property_word(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        if (!active || *active == None)
+            return false;
+        // What the window manager says of the window itself: shown, not withdrawn or gone.
+        const Atom state = gdk_x11_get_xatom_by_name_for_display(display, "WM_STATE");
+        const std::optional<unsigned long> shown = property_word(display, *active, "WM_STATE", state);
+        return shown && *shown == NormalState;
     }
-    if (holder == None)
-        return false;
-    XWindowAttributes attributes{};
-    gdk_x11_display_error_trap_push(display);
-    const Status found = XGetWindowAttributes(xdisplay, holder, &attributes);
-    const bool gone = gdk_x11_display_error_trap_pop(display) != Success;
-    return !gone && found != 0 && attributes.map_state == IsViewable;
+    // Without a window manager the server moves the focus itself when its window goes.
+    Window focus = None;
+    int revert_to = 0;
+    XGetInputFocus(xdisplay, &focus, &revert_to);
+    return focus != None && focus != PointerRoot && focus != root;
 }
 
 // How long ago the keyboard was last used, in milliseconds, as the display counts it for the keyboard alone.

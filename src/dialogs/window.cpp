@@ -7,6 +7,8 @@
 
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 #include <gtkmm/box.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/window.h>
@@ -43,6 +45,19 @@ void time_out(Gtk::Dialog& dialog)
     dialog.response(timeout_response);
 }
 
+int smallest_monitor_width(Gtk::Window& window)
+{
+    const Glib::RefPtr<Gdk::Display> display = window.get_display();
+    int smallest = 0;
+    for (int i = 0; i < display->get_n_monitors(); ++i) {
+        Gdk::Rectangle area;
+        display->get_monitor(i)->get_geometry(area);
+        if (smallest == 0 || area.get_width() < smallest)
+            smallest = area.get_width();
+    }
+    return smallest;
+}
+
 }  // namespace
 
 void setup_window(Gtk::Window& window, const DialogOptions& options, DefaultTitle default_title)
@@ -76,7 +91,9 @@ void widen_to_title(Gtk::Window& window)
         if (natural >= needed)
             return;
     }
-    if (needed < work_area_width(window))
+    // A work area holds at least half of its monitor's width; below that, the work area (a few round trips to
+    // the display) need not be asked.
+    if (needed < smallest_monitor_width(window) / 2 || needed < work_area_width(window))
         window.set_default_size(needed, default_height);
 }
 

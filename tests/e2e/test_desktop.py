@@ -344,9 +344,10 @@ class DesktopTestCase(unittest.TestCase):
 
 class TypingPerson(DesktopTestCase):
     def test_keys_typed_for_another_window_answer_nothing(self):
-        # Return and Space among the keys: on the question, either would press its default button; on the
-        # entry, the text would replace the field's and Return accept it.
+        # Return and Space among the keys: on the question and the message, either would press the default
+        # button; on the entry, the text would replace the field's and Return accept it.
         cases = [(["--question", "--text", "Delete the backup?"], b""),
+                 (["--info", "--text", "The backup is gone."], b""),
                  (["--entry", "--text", "Name:", "--entry-text", "kept"], b"kept\n")]
         for manager in WINDOW_MANAGERS:
             for args, answer in cases:

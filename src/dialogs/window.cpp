@@ -5,10 +5,10 @@
 #include "dialogs/long_text.h"
 #include "dialogs/text.h"
 
-#include <glibmm/main.h>
-#include <gtk/gtk.h>
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/window.h>

@@ -89,8 +89,9 @@ class Desktop:
                 del os.environ["XDG_CONFIG_HOME"]
             else:
                 os.environ["XDG_CONFIG_HOME"] = saved
+        # No accessibility services: nothing here reads them, and they would outlive a test that is killed.
         environment = dict(os.environ, DISPLAY=self.server.name, DBUS_SESSION_BUS_ADDRESS=self.bus.address,
-                           XDG_CONFIG_HOME=self.home)
+                           XDG_CONFIG_HOME=self.home, NO_AT_BRIDGE="1")
         self.environment = environment
         self.wm = subprocess.Popen(WINDOW_MANAGERS[manager], env=environment, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

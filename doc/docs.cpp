@@ -243,6 +243,11 @@ directory ("QOR" under \fI$XDG_CONFIG_HOME\fR, by default \fI~/.config/QOR\fR), 
 .BR DISPLAY ", " WAYLAND_DISPLAY ", " GDK_BACKEND
 Where the dialog is shown; it runs on X11 and on Wayland.
 .TP
+.B DESKTOP_STARTUP_ID
+The startup id of the launcher that started the script (X11). A dialog that appears within about a second of
+the launch is part of that start; an older id is spent: the launcher is told the start is complete, and the
+dialog appears as a new window, on the workspace the user is on now and in front.
+.TP
 .BR LANGUAGE ", " LC_ALL ", " LC_MESSAGES ", " LANG
 The language of the dialogs' own titles and button labels. What a script reads is the same in every
 language: the answers, the exit statuses, the messages on standard error, the usage text, and the
@@ -300,6 +305,14 @@ label or title whole, and the answer keeps the whole value.
 .IP \(bu 2
 Of the marks stacked on one letter (accents and the like) at most 32 in a row are shown; answers keep
 them all.
+.IP \(bu 2
+On X11, keys that someone was typing into another window as the dialog appeared are not taken by the dialog
+(nor do they press its buttons) until the keyboard has been quiet for about 0.7 seconds; with nobody typing,
+keys act at once. On Wayland the compositor decides where the dialog appears, whether it comes to the front
+and which window gets the keys.
+.IP \(bu 2
+A dialog is at least as wide as its title needs, with room for the window manager's buttons, unless that is
+wider than the work area.
 .IP \(bu 2
 Texts, titles, labels and column values that are not valid UTF\-8 are shown with replacement
 characters; answers keep their bytes.

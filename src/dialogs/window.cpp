@@ -1,11 +1,15 @@
 #include "dialogs/window.h"
 
 #include "dialogs/answer.h"
+#include "dialogs/desktop.h"
 #include "dialogs/long_text.h"
 #include "dialogs/screen_text.h"
 #include "dialogs/text.h"
+#include "dialogs/work_area.h"
 
 #include <atkmm/object.h>
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
@@ -59,6 +63,19 @@ void time_out(Gtk::Dialog& dialog)
     dialog.response(timeout_response);
 }
 
+int smallest_monitor_width(Gtk::Window& window)
+{
+    const Glib::RefPtr<Gdk::Display> display = window.get_display();
+    int smallest = 0;
+    for (int i = 0; i < display->get_n_monitors(); ++i) {
+        Gdk::Rectangle area;
+        display->get_monitor(i)->get_geometry(area);
+        if (smallest == 0 || area.get_width() < smallest)
+            smallest = area.get_width();
+    }
+    return smallest;
+}
+
 }  // namespace
 
 void setup_window(Gtk::Window& window, const DialogOptions& options, DefaultTitle default_title)
@@ -72,6 +89,30 @@ void setup_window(Gtk::Window& window, const DialogOptions& options, DefaultTitl
         window.set_default_size(std::min(options.width, largest_window_side),
                                 std::min(options.height, largest_window_side));
     window.set_position(Gtk::WIN_POS_CENTER);
+}
+
+void widen_to_title(Gtk::Window& window)
+{
+    const int needed = title_bar_width(window.gobj());
+    if (needed <= 0)
+        return;
+    int default_width = -1;
+    int default_height = -1;
+    window.get_default_size(default_width, default_height);
+    if (default_width >= needed)
+        return;
+    // A default width is the width of a window that can be resized, and the least width of one that cannot.
+    if (default_width <= 0 || !window.get_resizable()) {
+        int minimum = 0;
+        int natural = 0;
+        window.get_preferred_width(minimum, natural);
+        if (natural >= needed)
+            return;
+    }
+    // A work area holds at least half of its monitor's width; below that, the work area (a few round trips to
+    // the display) need not be asked.
+    if (needed < smallest_monitor_width(window) / 2 || needed < work_area_of(window).width)
+        window.set_default_size(needed, default_height);
 }
 
 Gtk::Label* setup_content_area(Gtk::Dialog& dialog, const DialogOptions& options)
@@ -122,6 +163,8 @@ int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options)
     if (Gtk::Widget* content = dialog.get_child())
         content->show_all();
     fit_texts_to_screen(dialog);
+    widen_to_title(dialog);
+    const DialogEntrance entrance(GTK_WINDOW(dialog.gobj()));
     dialog.show_all();
     dialog.present();
     return dialog.run();

@@ -18,6 +18,11 @@ namespace qor {
 // --width and --height, centred.
 void setup_window(Gtk::Window& window, const DialogOptions& options, DefaultTitle default_title);
 
+// A window manager cuts a title short that its title bar has no room for, down to a few letters on a narrow
+// dialog: the window is made as wide as its title needs, where the work area has room for that. Call once the
+// window's content is shown and fitted to the screen.
+void widen_to_title(Gtk::Window& window);
+
 // The content of the dialogs built on a plain dialog: spaced and bordered alike, with the --text label
 // on top. Returns the label, null without --text.
 Gtk::Label* setup_content_area(Gtk::Dialog& dialog, const DialogOptions& options);
@@ -38,8 +43,8 @@ void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options,
 // Under a positive --timeout, the dialog gets the timeout response after that many seconds.
 void arm_timeout(Gtk::Dialog& dialog, const DialogOptions& options);
 
-// The finishing order every dialog shares: timeout, show (with its texts fitted to the screen), present, run.
-// Returns the response id.
+// The finishing order every dialog shares: timeout, show (with its texts fitted to the screen, as wide as its
+// title needs, and entering the desktop as desktop.h says), present, run. Returns the response id.
 int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options);
 
 }  // namespace qor

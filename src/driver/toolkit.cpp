@@ -1,5 +1,6 @@
 #include "driver/toolkit.h"
 
+#include "dialogs/desktop.h"
 #include "driver/display_watch.h"
 
 #include <giomm/init.h>
@@ -153,6 +154,7 @@ std::unique_ptr<Gtk::Main> start_toolkit(char* program_name)
     if (!gtk_init_check(&toolkit_argc, &toolkit_argv))
         return nullptr;
     watch_opened_display();
+    watch_typing();
     return std::make_unique<Gtk::Main>(toolkit_argc, toolkit_argv, true);
 }
 

@@ -38,6 +38,9 @@ int main(int argc, char** argv)
     dialog.set_default_response(plan.default_response);
     if (scan.options.no_wrap)
         qor::disable_label_wrap(*dialog.get_message_area());
+    // The frame's width for the title, which it measures against the shown content.
+    dialog.get_child()->show_all();
+    qor::widen_to_title(dialog);
     dialog.show_all();
     dialog.present();
     return static_cast<int>(qor::status_for_response(dialog.run()));

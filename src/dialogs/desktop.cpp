@@ -1,0 +1,409 @@
+// Kept apart from the dialogs built on gtkmm: the X11 headers define macros that collide with gtkmm's names.
+#include "dialogs/desktop.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <pango/pango.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/sync.h>
+
+#include <bitset>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace qor {
+namespace {
+
+// A title bar holds, beside the title, at most a window menu or icon and the buttons to minimise, maximise and
+// close; each about as wide as the bar is high, which is the title's line and some air.
+constexpr int title_bar_buttons = 4;
+constexpr int title_bar_button_air = 8;
+constexpr int title_air = 16;
+// A title longer than this is wider than any title bar, and is measured only this far.
+constexpr int longest_measured_title = 1024;
+
+// What this process knows of the keyboard of its X display, and of the dialog whose run it is.
+struct Typing {
+    GdkDisplay* display = nullptr;  // the X display watched, null until a watch began
+    int input_opcode = -1;          // the XInput extension's, whose events carry the presses
+    bool watching = false;          // the display reports every key press to this process
+    bool pressed = false;           // a key was pressed since shortly before the watch began
+    bool press_time_known = false;  // a press was reported, at last_press
+    std::uint32_t last_press = 0;   // the display's time of the latest reported press
+    gint64 earlier_press = 0;       // the monotonic time of a press made before the watch began
+    GtkWidget* dialog = nullptr;
+    Window dialog_window = 0;
+    bool holding = false;     // keys are held back from the dialog
+    std::bitset<256> held{};  // keys whose press was held back, until they are released
+};
+
+Typing typing;
+
+void report_presses(bool on)
+{
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(typing.display);
+    unsigned char bits[XIMaskLen(XI_RawKeyPress)] = {};
+    if (on)
+        XISetMask(bits, XI_RawKeyPress);
+    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+    // A server without XInput 2 has no raw events: the keys then simply act at once, as they always did.
+    gdk_x11_display_error_trap_push(typing.display);
+    XISelectEvents(xdisplay, DefaultRootWindow(xdisplay), &mask, 1);
+    gdk_x11_display_error_trap_pop_ignored(typing.display);
+    // At once: a key pressed before the request reaches the server is never reported.
+    gdk_display_flush(typing.display);
+    typing.watching = on;
+}
+
+// Whether the keyboard had been quiet for long enough before a press at `time`, in the display's time. Of a press
+// made before the watch began only the moment this process learnt of it is known, by its own clock.
+bool quiet_before(std::uint32_t time)
+{
+    if (typing.press_time_known)
+        return static_cast<std::int32_t>(time - typing.last_press) >= static_cast<std::int32_t>(typing_quiet_ms);
+    return g_get_monotonic_time() - typing.earlier_press >= gint64{typing_quiet_ms} * 1000;
+}
+
+void stop_holding()
+{
+    typing.holding = false;
+    report_presses(false);
+}
+
+void note_press(std::uint32_t time)
+{
+    if (typing.holding && quiet_before(time)) {
+        stop_holding();
+        return;
+    }
+    typing.pressed = true;
+    typing.press_time_known = true;
+    typing.last_press = time;
+}
+
+// The moment the dialog can first take the keyboard: keys pressed before it were meant for another window, and
+// the person pressing them may not have seen the dialog come.
+void on_dialog_mapped()
+{
+    typing.dialog_window = 0;
+    typing.holding = typing.pressed;
+    if (!typing.holding)
+        report_presses(false);
+}
+
+// In the order the display sends them, which is what tells a key pressed before the dialog mapped from one
+// pressed after it; the toolkit handles its own events later, and some in another order.
+GdkFilterReturn watch_events(GdkXEvent* native, GdkEvent*, gpointer)
+{
+    const auto* event = static_cast<XEvent*>(native);
+    if (event->type == GenericEvent) {
+        const XGenericEventCookie& cookie = event->xcookie;
+        if (cookie.extension != typing.input_opcode || cookie.evtype != XI_RawKeyPress)
+            return GDK_FILTER_CONTINUE;
+        // The toolkit has fetched the event's data before it asks the filters.
+        if (cookie.data != nullptr)
+            note_press(static_cast<std::uint32_t>(static_cast<const XIRawEvent*>(cookie.data)->time));
+        return GDK_FILTER_REMOVE;
+    }
+    if (event->type == MapNotify && typing.dialog_window != 0 && event->xmap.window == typing.dialog_window)
+        on_dialog_mapped();
+    return GDK_FILTER_CONTINUE;
+}
+
+// One word of a window's property, if the window still exists and has it.
+std::optional<unsigned long> property_word(GdkDisplay* display, Window window, const char* name, Atom type)
+{
+    Atom found_type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    const int status = XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display), window,
+                                          gdk_x11_get_xatom_by_name_for_display(display, name), 0, 1, False, type,
+                                          &found_type, &format, &count, &left, &data);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    std::optional<unsigned long> word;
+    if (status == Success && found_type == type && format == 32 && count == 1)
+        word = *reinterpret_cast<unsigned long*>(data);
+    if (data != nullptr)
+        XFree(data);
+    return word;
+}
+
+// Whether a window is there that takes the keys typed now: under a window manager the one it has made active,
+// else the one with the keyboard focus. Not when the keyboard went to a window that is gone (a dialog just
+// answered), which leaves it with none, or with the root window, or with the window manager itself, and which
+// a window manager may go on naming active for a moment.
+bool keyboard_with_a_window(GdkDisplay* display)
+{
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const Window root = DefaultRootWindow(xdisplay);
+    GdkScreen* screen = gdk_display_get_default_screen(display);
+    if (gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"))) {
+        const std::optional<unsigned long> active = property_word(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        if (!active || *active == None)
+            return false;
+        // What the window manager says of the window itself: shown, not withdrawn or gone.
+        const Atom state = gdk_x11_get_xatom_by_name_for_display(display, "WM_STATE");
+        const std::optional<unsigned long> shown = property_word(display, *active, "WM_STATE", state);
+        return shown && *shown == NormalState;
+    }
+    // Without a window manager the server moves the focus itself when its window goes.
+    Window focus = None;
+    int revert_to = 0;
+    XGetInputFocus(xdisplay, &focus, &revert_to);
+    return focus != None && focus != PointerRoot && focus != root;
+}
+
+// How long ago the keyboard was last used, in milliseconds, as the display counts it for the keyboard alone.
+std::optional<std::uint32_t> keyboard_idle_ms(GdkDisplay* display)
+{
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    int event_base = 0;
+    int error_base = 0;
+    if (!XSyncQueryExtension(xdisplay, &event_base, &error_base))
+        return std::nullopt;
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* keyboard = seat != nullptr ? gdk_seat_get_keyboard(seat) : nullptr;
+    if (keyboard == nullptr)
+        return std::nullopt;
+    const std::string name = "DEVICEIDLETIME " + std::to_string(gdk_x11_device_get_id(keyboard));
+    std::optional<std::uint32_t> idle;
+    int count = 0;
+    gdk_x11_display_error_trap_push(display);
+    XSyncSystemCounter* counters = XSyncListSystemCounters(xdisplay, &count);
+    for (int i = 0; i < count; ++i) {
+        XSyncValue value;
+        if (name == counters[i].name && XSyncQueryCounter(xdisplay, counters[i].counter, &value)) {
+            idle = XSyncValueHigh32(value) == 0 ? XSyncValueLow32(value) : UINT32_MAX;
+            break;
+        }
+    }
+    if (counters != nullptr)
+        XSyncFreeSystemCounterList(counters);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return idle;
+}
+
+// Keys pressed before the display reported them to this process: it knows only when the keyboard was last used,
+// and whether a window is there that took the keys.
+void note_earlier_typing(GdkDisplay* display)
+{
+    if (!keyboard_with_a_window(display))
+        return;
+    const std::optional<std::uint32_t> idle = keyboard_idle_ms(display);
+    if (!idle || *idle >= typing_quiet_ms)
+        return;
+    typing.pressed = true;
+    typing.earlier_press = g_get_monotonic_time() - gint64{*idle} * 1000;
+}
+
+bool begin_watch(GdkDisplay* display)
+{
+    if (typing.display == nullptr) {
+        int event_base = 0;
+        int error_base = 0;
+        if (!XQueryExtension(GDK_DISPLAY_XDISPLAY(display), "XInputExtension", &typing.input_opcode, &event_base,
+                             &error_base))
+            return false;
+        typing.display = display;
+        gdk_window_add_filter(nullptr, watch_events, nullptr);
+    }
+    if (typing.display != display)
+        return false;
+    if (!typing.watching) {
+        typing.pressed = false;
+        typing.press_time_known = false;
+        // The presses are reported from here on; what came before, the display can only sum up.
+        report_presses(true);
+        note_earlier_typing(display);
+    }
+    return true;
+}
+
+// A key the dialog must not act on is handled here, before the window passes it on: then no mnemonic, default
+// response, key binding, focused button or text field sees it.
+gboolean hold_back_key(GtkWidget*, GdkEventKey* event, gpointer)
+{
+    const std::size_t key = event->hardware_keycode;
+    if (key >= typing.held.size())
+        return typing.holding;
+    if (event->type == GDK_KEY_RELEASE) {
+        if (!typing.held.test(key))
+            return FALSE;
+        typing.held.reset(key);
+        return TRUE;
+    }
+    // A key that is held down repeats its press without a new report: it stays held back until released.
+    if (typing.held.test(key))
+        return TRUE;
+    if (typing.holding && quiet_before(static_cast<std::uint32_t>(event->time)))
+        stop_holding();
+    if (!typing.holding)
+        return FALSE;
+    typing.held.set(key);
+    return TRUE;
+}
+
+void note_dialog_window(GtkWidget* widget, gpointer)
+{
+    if (widget == typing.dialog)
+        typing.dialog_window = GDK_WINDOW_XID(gtk_widget_get_window(widget));
+}
+
+// The launcher's id names a start the person has since moved on from (they clicked elsewhere, changed the
+// workspace): a window that joins it would be placed and stacked as of the launch, below the window they are
+// using now and on the workspace they left. So the launcher is told the start is complete, the window is not
+// tied to it, and it is stamped with the display's time, as a window that appears now.
+void let_spent_startup_id_go(GtkWidget* widget)
+{
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    const char* startup_id = gdk_x11_display_get_startup_notification_id(display);
+    const std::uint32_t launched = startup_id_time(startup_id);
+    if (launched == 0)
+        return;
+    gtk_widget_realize(widget);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    const std::uint32_t now = gdk_x11_get_server_time(window);
+    if (!startup_id_spent(launched, now))
+        return;
+    gdk_notify_startup_complete();
+    // NOTE: GTK would say so once more when the window maps.
+    gtk_window_set_auto_startup_notification(FALSE);
+    // NOTE: GDK sets the id on the process's group leader window as it opens the display, for every window
+    // of the process; GTK 3 has no way to take it back.
+    XDeleteProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_display_get_default_group(display)),
+                    gdk_x11_get_xatom_by_name_for_display(display, "_NET_STARTUP_ID"));
+    gdk_x11_window_set_user_time(window, now);
+}
+
+PangoFontDescription* title_font(GtkWidget* widget)
+{
+    GtkWidgetPath* path = gtk_widget_path_new();
+    const struct {
+        GType type;
+        const char* name;
+        const char* style_class;
+    } nodes[] = {{GTK_TYPE_WINDOW, "window", "background"},
+                 {GTK_TYPE_HEADER_BAR, "headerbar", "titlebar"},
+                 {GTK_TYPE_LABEL, "label", "title"}};
+    for (const auto& node : nodes) {
+        const gint at = gtk_widget_path_append_type(path, node.type);
+        gtk_widget_path_iter_set_object_name(path, at, node.name);
+        gtk_widget_path_iter_add_class(path, at, node.style_class);
+    }
+    GtkStyleContext* style = gtk_style_context_new();
+    gtk_style_context_set_screen(style, gtk_widget_get_screen(widget));
+    gtk_style_context_set_path(style, path);
+    PangoFontDescription* font = nullptr;
+    gtk_style_context_get(style, GTK_STATE_FLAG_NORMAL, GTK_STYLE_PROPERTY_FONT, &font, nullptr);
+    g_object_unref(style);
+    gtk_widget_path_unref(path);
+    return font;
+}
+
+}  // namespace
+
+void watch_typing()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display))
+        begin_watch(display);
+}
+
+std::uint32_t startup_id_time(const char* startup_id)
+{
+    if (startup_id == nullptr)
+        return 0;
+    const char* time = g_strrstr(startup_id, "_TIME");
+    if (time == nullptr)
+        return 0;
+    time += 5;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(time, &end, 0);
+    if (end == time || errno != 0)
+        return 0;
+    return static_cast<std::uint32_t>(value);
+}
+
+bool startup_id_spent(std::uint32_t launched, std::uint32_t now)
+{
+    return static_cast<std::int32_t>(now - launched) > static_cast<std::int32_t>(startup_id_lifetime_ms);
+}
+
+DialogEntrance::DialogEntrance(GtkWindow* dialog) : dialog_(dialog)
+{
+    // NOTE: GTK keeps message dialogs out of the task bar. A dialog with no parent window that ends up behind
+    // another could then not be found.
+    gtk_window_set_skip_taskbar_hint(dialog, FALSE);
+    GtkWidget* widget = GTK_WIDGET(dialog);
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    if (!GDK_IS_X11_DISPLAY(display))
+        return;
+    let_spent_startup_id_go(widget);
+    if (!begin_watch(display))
+        return;
+    typing.dialog = widget;
+    typing.dialog_window = 0;
+    typing.holding = false;
+    typing.held.reset();
+    handlers_[0] = g_signal_connect(widget, "key-press-event", G_CALLBACK(hold_back_key), nullptr);
+    handlers_[1] = g_signal_connect(widget, "key-release-event", G_CALLBACK(hold_back_key), nullptr);
+    if (gtk_widget_get_realized(widget))
+        note_dialog_window(widget, nullptr);
+    else
+        handlers_[2] = g_signal_connect_after(widget, "realize", G_CALLBACK(note_dialog_window), nullptr);
+}
+
+DialogEntrance::~DialogEntrance()
+{
+    for (unsigned long handler : handlers_)
+        if (handler != 0)
+            g_signal_handler_disconnect(dialog_, handler);
+    if (typing.dialog != GTK_WIDGET(dialog_))
+        return;
+    // Keys of this run say nothing about the next one.
+    if (typing.watching)
+        report_presses(false);
+    typing.dialog = nullptr;
+    typing.dialog_window = 0;
+    typing.holding = false;
+    typing.pressed = false;
+    typing.press_time_known = false;
+    typing.held.reset();
+}
+
+int title_bar_width(GtkWindow* window)
+{
+    GtkWidget* widget = GTK_WIDGET(window);
+    if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget)))
+        return 0;
+    const char* title = gtk_window_get_title(window);
+    if (title == nullptr || *title == '\0')
+        return 0;
+    const char* measured_end = title;
+    for (int i = 0; i < longest_measured_title && *measured_end != '\0'; ++i)
+        measured_end = g_utf8_next_char(measured_end);
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
+    pango_layout_set_text(layout, title, static_cast<int>(measured_end - title));
+    // A title bar has one line, whatever the title holds.
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    if (PangoFontDescription* font = title_font(widget)) {
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+    }
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return width + title_air + title_bar_buttons * (height + title_bar_button_air);
+}
+
+}  // namespace qor

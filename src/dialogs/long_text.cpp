@@ -1,5 +1,7 @@
 #include "dialogs/long_text.h"
 
+#include "dialogs/once_per_frame.h"
+
 #include <gdk/gdk.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,9 @@ constexpr int smallest_view_side = 48;
 constexpr int view_cursor_space = 1;
 // The scrolled area's height while the rest of the dialog is measured around it.
 constexpr int probe_view_height = 100;
+// Below GTK's layout and paint, so that fitting a changed text never holds a frame back, and above the lines of
+// a flood, which would otherwise hold the fitting back for as long as they come.
+constexpr int fit_priority = GDK_PRIORITY_REDRAW + 10;
 
 struct Area {
     int x = 0;
@@ -48,6 +54,22 @@ struct LongText {
     Gtk::ScrolledWindow* scroller = nullptr;  // made for the first text that needs it, owned by the label's parent
     Gtk::TextView* view = nullptr;
     sigc::connection refit{};  // a fit that waits for the main loop
+    OncePerFrame pace{};
+};
+
+// Where a window is, as far as fitting its texts needs to know: the work area of its monitor, asked of the
+// display server once and kept for as long as the window stays on that monitor and the monitors stay as they
+// are, and the window's origin on the screen, from the configure events that GTK gets anyway.
+struct Placement {
+    GdkMonitor* monitor = nullptr;  // whose work area is known; null until it is asked for
+    Area work_area{};
+    bool placed = false;  // the window has been configured since it was shown: x and y are its origin
+    int x = 0;
+    int y = 0;
+    GdkDisplay* display = nullptr;
+    GdkScreen* screen = nullptr;
+    gulong monitor_removed = 0;
+    gulong monitors_changed = 0;
 };
 
 GQuark long_text_quark()
@@ -70,16 +92,84 @@ void forget_long_text(gpointer data)
 
 void on_label_destroyed(GtkWidget* label, gpointer)
 {
-    if (LongText* fit = long_text_of(label))
+    if (LongText* fit = long_text_of(label)) {
         fit->refit.disconnect();
+        fit->pace.cancel();
+    }
 }
 
-GdkMonitor* monitor_of(Gtk::Window& window)
+GQuark placement_quark()
+{
+    static const GQuark quark = g_quark_from_static_string("qor-placement");
+    return quark;
+}
+
+void forget_placement(gpointer data)
+{
+    auto* place = static_cast<Placement*>(data);
+    g_signal_handler_disconnect(place->display, place->monitor_removed);
+    g_signal_handler_disconnect(place->screen, place->monitors_changed);
+    delete place;
+}
+
+void forget_work_area(gpointer data)
+{
+    static_cast<Placement*>(data)->monitor = nullptr;
+}
+
+void forget_removed_monitor(GdkDisplay*, GdkMonitor*, gpointer data)
+{
+    forget_work_area(data);
+}
+
+gboolean note_configure(GtkWidget* window, GdkEventConfigure* event, gpointer data)
+{
+    auto* place = static_cast<Placement*>(data);
+    place->placed = true;
+    place->x = event->x;
+    place->y = event->y;
+    // The window went over to another monitor, whose work area has to be asked for.
+    GdkMonitor* now_on = gdk_display_get_monitor_at_point(gtk_widget_get_display(window), event->x + event->width / 2,
+                                                          event->y + event->height / 2);
+    if (place->monitor != nullptr && now_on != place->monitor)
+        place->monitor = nullptr;
+    return FALSE;
+}
+
+void note_unmap(GtkWidget*, gpointer data)
+{
+    static_cast<Placement*>(data)->placed = false;
+}
+
+Placement& placement_of(Gtk::Window& window)
+{
+    GObject* object = G_OBJECT(window.gobj());
+    if (auto* known = static_cast<Placement*>(g_object_get_qdata(object, placement_quark())))
+        return *known;
+    auto* place = new Placement;
+    place->display = gtk_widget_get_display(GTK_WIDGET(window.gobj()));
+    place->screen = gtk_widget_get_screen(GTK_WIDGET(window.gobj()));
+    place->monitor_removed = g_signal_connect(place->display, "monitor-removed", G_CALLBACK(forget_removed_monitor),
+                                              place);
+    place->monitors_changed = g_signal_connect_swapped(place->screen, "monitors-changed",
+                                                       G_CALLBACK(forget_work_area), place);
+    g_signal_connect(object, "configure-event", G_CALLBACK(note_configure), place);
+    g_signal_connect(object, "unmap", G_CALLBACK(note_unmap), place);
+    g_object_set_qdata_full(object, placement_quark(), place, forget_placement);
+    return *place;
+}
+
+GdkMonitor* monitor_of(Gtk::Window& window, const Placement& place)
 {
     GtkWidget* widget = GTK_WIDGET(window.gobj());
     GdkDisplay* display = gtk_widget_get_display(widget);
-    if (GdkWindow* shown = gtk_widget_get_window(widget); shown != nullptr && gtk_widget_get_mapped(widget))
-        return gdk_display_get_monitor_at_window(display, shown);
+    if (gtk_widget_get_mapped(widget)) {
+        if (place.placed)
+            return gdk_display_get_monitor_at_point(display, place.x + gtk_widget_get_allocated_width(widget) / 2,
+                                                    place.y + gtk_widget_get_allocated_height(widget) / 2);
+        if (GdkWindow* shown = gtk_widget_get_window(widget))
+            return gdk_display_get_monitor_at_window(display, shown);
+    }
     // A window about to be shown is centred on the monitor under the pointer.
     if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
         if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
@@ -95,12 +185,40 @@ GdkMonitor* monitor_of(Gtk::Window& window)
     return gdk_display_get_monitor(display, 0);
 }
 
+// Each question costs a round trip to the display server (the pointer, the current desktop, the work areas),
+// which over a remote connection is milliseconds: the answer is kept.
 Area work_area_of(Gtk::Window& window)
 {
-    GdkRectangle area{0, 0, G_MAXSHORT, G_MAXSHORT};
-    if (GdkMonitor* monitor = monitor_of(window))
-        gdk_monitor_get_workarea(monitor, &area);
-    return Area{area.x, area.y, area.width, area.height};
+    Placement& place = placement_of(window);
+    if (place.monitor == nullptr) {
+        GdkRectangle area{0, 0, G_MAXSHORT, G_MAXSHORT};
+        GdkMonitor* monitor = monitor_of(window, place);
+        if (monitor != nullptr)
+            gdk_monitor_get_workarea(monitor, &area);
+        place.monitor = monitor;
+        place.work_area = Area{area.x, area.y, area.width, area.height};
+    }
+    return place.work_area;
+}
+
+// What the work area of any monitor holds at the least, known without asking the display server: half of the
+// smallest monitor each way, since no panel takes half a screen. A dialog that fits it fits on any monitor and
+// is fitted just as the real work area would fit it. Empty when no monitor is known.
+std::optional<Area> least_work_area(Gtk::Window& window)
+{
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window.gobj()));
+    const int monitors = gdk_display_get_n_monitors(display);
+    std::optional<Area> least;
+    for (int i = 0; i < monitors; ++i) {
+        GdkRectangle geometry{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
+        const Area half{0, 0, geometry.width / 2, geometry.height / 2};
+        if (!least)
+            least = half;
+        least->width = std::min(least->width, half.width);
+        least->height = std::min(least->height, half.height);
+    }
+    return least;
 }
 
 // What a dialog may take of the work area, leaving room for the window manager's frame.
@@ -115,6 +233,7 @@ struct Planned {
     int natural_width = 0;
     int width = 0;
     int height = 0;
+    int natural_height = 0;  // for that width
 };
 
 // The size GTK gives the window when it shows it, or when it fits a shown window to new content: its natural
@@ -135,9 +254,8 @@ Planned planned_size(Gtk::Window& window, const Area& work_area)
     if (window.get_mapped())
         planned.width = std::max(planned.width, window.get_allocated_width());
     int minimum_height = 0;
-    int natural_height = 0;
-    window.get_preferred_height_for_width(planned.width, minimum_height, natural_height);
-    planned.height = std::max(minimum_height, std::min(natural_height, work_area.height));
+    window.get_preferred_height_for_width(planned.width, minimum_height, planned.natural_height);
+    planned.height = std::max(minimum_height, std::min(planned.natural_height, work_area.height));
     return planned;
 }
 
@@ -497,8 +615,11 @@ void show_in_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const A
     size_view(label, fit, window, work_area, glance);
 }
 
-// The label, or the view when the label would not fit.
-void fit_in_place(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area& work_area)
+// The label, or the view when the label would not fit. Returns whether the work area decided anything: whether
+// the label was held narrower than it asks or gave way to the view, or the window is larger than the work area
+// lets it be. When it did not, any larger work area gives the same. On trial, a text that needs the view is
+// left in its label.
+bool fit_in_place(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area& work_area, bool trial = false)
 {
     const Area limits = limits_within(work_area);
     show_in_label(label, fit);
@@ -509,6 +630,7 @@ void fit_in_place(Gtk::Label& label, LongText& fit, Gtk::Window& window, const A
         if (text_label != nullptr && text_label->keeps_window_width)
             match_window_width(*text_label, window, work_area);
         Planned planned = planned_size(window, work_area);
+        bool held = false;
         if (text_label != nullptr && !text_label->keeps_window_width && label.get_line_wrap() &&
             planned.width > limits.width &&
             planned.minimum_width <= limits.width) {
@@ -519,12 +641,15 @@ void fit_in_place(Gtk::Label& label, LongText& fit, Gtk::Window& window, const A
             text_label->widest = std::max(minimum, natural - (planned.natural_width - limits.width));
             text_label->queue_resize();
             planned = planned_size(window, work_area);
+            held = true;
         }
         const int widest = keeps_window_width(label, window) ? window.get_allocated_width() : limits.width;
         if (planned.minimum_width <= widest && planned.height <= limits.height)
-            return;
+            return held || planned.natural_width > limits.width || planned.natural_height > limits.height;
     }
-    show_in_view(label, fit, window, work_area, glance);
+    if (!trial)
+        show_in_view(label, fit, window, work_area, glance);
+    return true;
 }
 
 // GTK centres a window on the work area when it first shows it; a window that grows later grows from where it
@@ -533,6 +658,15 @@ void keep_on_work_area(Gtk::Window& window, const Area& work_area)
 {
     const Area limits = limits_within(work_area);
     const Planned planned = planned_size(window, work_area);
+    const Placement& place = placement_of(window);
+    // Where the window manager put the window's frame takes several round trips to the display server to find
+    // out; where GTK last heard the window itself was needs none, and tells whether the window, frame and all,
+    // is well inside the work area.
+    if (place.placed && place.x - frame_width_allowance >= limits.x &&
+        place.y - frame_height_allowance >= limits.y &&
+        place.x + planned.width + frame_width_allowance <= limits.x + limits.width &&
+        place.y + planned.height + frame_height_allowance <= limits.y + limits.height)
+        return;
     int x = 0;
     int y = 0;
     window.get_position(x, y);
@@ -542,17 +676,72 @@ void keep_on_work_area(Gtk::Window& window, const Area& work_area)
         window.move(inside_x, inside_y);
 }
 
-void fit_now(Gtk::Label& label, LongText& fit)
+void fit_now(Gtk::Label& label, LongText& fit, const Area& work_area)
 {
     auto* window = dynamic_cast<Gtk::Window*>(label.get_toplevel());
     if (window == nullptr)
         return;
+    if (auto* text_label = dynamic_cast<TextLabel*>(&label))
+        text_label->release();
     if (label.get_line_wrap())
         choose_wrap_mode(label);
-    const Area work_area = work_area_of(*window);
     fit_in_place(label, fit, *window, work_area);
     if (window->get_mapped())
         keep_on_work_area(*window, work_area);
+}
+
+void fit_now(Gtk::Label& label, LongText& fit)
+{
+    if (auto* window = dynamic_cast<Gtk::Window*>(label.get_toplevel()))
+        fit_now(label, fit, work_area_of(*window));
+}
+
+struct Room {
+    int width = 0;
+    int height = 0;
+};
+
+// What a label has for its text: its allocation inside its padding and border.
+Room room_in(Gtk::Label& label)
+{
+    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(label.gobj()));
+    const GtkStateFlags state = gtk_style_context_get_state(style);
+    GtkBorder padding{};
+    GtkBorder border{};
+    gtk_style_context_get_padding(style, state, &padding);
+    gtk_style_context_get_border(style, state, &border);
+    return Room{label.get_allocated_width() - padding.left - padding.right - border.left - border.right,
+                label.get_allocated_height() - padding.top - padding.bottom - border.top - border.bottom};
+}
+
+// Whether the label shows its new text in the room it has now, so that the window keeps its size. A short text
+// is laid out as the label lays it out, at the label's width, which the label then uses to measure and draw
+// itself; a longer one is looked at only until it grows past the label, so that the look takes no longer for a
+// long text than for one that fits.
+bool fits_current_size(Gtk::Label& label)
+{
+    if (!label.get_mapped())
+        return false;  // the text shows in the view, or the label is not on the screen yet
+    const Room room = room_in(label);
+    if (label.get_label().bytes() > first_look_bytes)
+        return !glance_at(label, Area{0, 0, room.width, room.height}).exceeds;
+    int width = 0;
+    int height = 0;
+    label.get_layout()->get_pixel_size(width, height);
+    return width <= room.width && height <= room.height;
+}
+
+// The label is fitted to the text it has when its turn comes, once a frame at most, and not to every text it
+// had in between.
+void queue_fit(GtkWidget* label, LongText& fit)
+{
+    fit.refit = Glib::signal_idle().connect(
+        [label, &fit]() {
+            fit.pace.request(*Glib::wrap(label), [label, &fit] { fit_now(*Glib::wrap(GTK_LABEL(label)), fit); },
+                             fit_priority);
+            return false;
+        },
+        fit_priority);
 }
 
 // A button label as long as a paragraph would make the window wider than the screen, and than a window can be:
@@ -574,6 +763,28 @@ void shorten_button_label(GtkWidget* widget, gpointer limit)
         gtk_container_forall(GTK_CONTAINER(widget), shorten_button_label, limit);
 }
 
+void find_widest_button_label(GtkWidget* widget, gpointer widest)
+{
+    if (GTK_IS_BUTTON(widget)) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+        if (child != nullptr && GTK_IS_LABEL(child)) {
+            int minimum = 0;
+            int natural = 0;
+            gtk_widget_get_preferred_width(child, &minimum, &natural);
+            *static_cast<int*>(widest) = std::max(*static_cast<int*>(widest), natural);
+        }
+    }
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), find_widest_button_label, widest);
+}
+
+int widest_button_label(GtkWidget* window)
+{
+    int widest = 0;
+    find_widest_button_label(window, &widest);
+    return widest;
+}
+
 void collect_fitted(GtkWidget* widget, gpointer found)
 {
     if (GTK_IS_LABEL(widget) && long_text_of(widget) != nullptr)
@@ -584,13 +795,100 @@ void collect_fitted(GtkWidget* widget, gpointer found)
 
 }  // namespace
 
+void TextLabel::hold()
+{
+    if (held_)
+        return;
+    held_ = true;
+    held_width_ = get_allocated_width();
+    held_height_ = get_allocated_height();
+}
+
+void TextLabel::release()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    queue_resize();
+}
+
 void TextLabel::get_preferred_width_vfunc(int& minimum_width, int& natural_width) const
 {
+    if (held_) {
+        minimum_width = natural_width = held_width_;
+        return;
+    }
     Gtk::Label::get_preferred_width_vfunc(minimum_width, natural_width);
     if (widest >= 0)
         natural_width = std::max(minimum_width, std::min(natural_width, widest));
     else if (keeps_window_width)
         natural_width = minimum_width;
+}
+
+void TextLabel::get_preferred_width_for_height_vfunc(int height, int& minimum_width, int& natural_width) const
+{
+    if (held_)
+        minimum_width = natural_width = held_width_;
+    else
+        Gtk::Label::get_preferred_width_for_height_vfunc(height, minimum_width, natural_width);
+}
+
+void TextLabel::get_preferred_height_vfunc(int& minimum_height, int& natural_height) const
+{
+    if (held_)
+        minimum_height = natural_height = held_height_;
+    else
+        Gtk::Label::get_preferred_height_vfunc(minimum_height, natural_height);
+}
+
+void TextLabel::get_preferred_height_for_width_vfunc(int width, int& minimum_height, int& natural_height) const
+{
+    if (held_)
+        minimum_height = natural_height = held_height_;
+    else
+        Gtk::Label::get_preferred_height_for_width_vfunc(width, minimum_height, natural_height);
+}
+
+void TextLabel::on_size_allocate(Gtk::Allocation& allocation)
+{
+    // NOTE: a label finds its clip from the extents of all of its text, laid out at the new width.
+    if (!held_) {
+        Gtk::Label::on_size_allocate(allocation);
+        return;
+    }
+    set_allocation(allocation);
+    set_clip(allocation);
+}
+
+bool TextLabel::on_draw(const Cairo::RefPtr<Cairo::Context>& context)
+{
+    if (!held_) {
+        const bool handled = Gtk::Label::on_draw(context);
+        drawn_ = get_layout();
+        return handled;
+    }
+    if (!drawn_)
+        return true;
+    // Where the label drew it: at its start, and as high as its alignment puts it.
+    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(gobj()));
+    const GtkStateFlags state = gtk_style_context_get_state(style);
+    GtkBorder padding{};
+    GtkBorder border{};
+    gtk_style_context_get_padding(style, state, &padding);
+    gtk_style_context_get_border(style, state, &border);
+    const Room room = room_in(*this);
+    int width = 0;
+    int height = 0;
+    drawn_->get_pixel_size(width, height);
+    const bool left_to_right = get_direction() != Gtk::TEXT_DIR_RTL;
+    const double x = padding.left + border.left + (left_to_right ? 0 : std::max(0, room.width - width));
+    const double y = padding.top + border.top + std::max(0.0, (room.height - height) * static_cast<double>(get_yalign()));
+    context->save();
+    context->rectangle(0, 0, get_allocated_width(), get_allocated_height());
+    context->clip();
+    gtk_render_layout(style, context->cobj(), x, y, drawn_->gobj());
+    context->restore();
+    return true;
 }
 
 void let_text_outgrow_screen(Gtk::Label& label)
@@ -605,30 +903,49 @@ void let_text_outgrow_screen(Gtk::Label& label)
 
 void fit_texts_to_screen(Gtk::Window& window)
 {
-    int half_width = limits_within(work_area_of(window)).width / 2;
-    shorten_button_label(GTK_WIDGET(window.gobj()), &half_width);
     std::vector<GtkWidget*> labels;
     collect_fitted(GTK_WIDGET(window.gobj()), &labels);
+    // Most dialogs are far smaller than any screen: the least work area decides for them as well as their own
+    // would, and the display server need not be asked for the pointer and the work area at all.
+    if (const std::optional<Area> least = least_work_area(window)) {
+        const int half_width = limits_within(*least).width / 2;
+        bool decided = widest_button_label(GTK_WIDGET(window.gobj())) > half_width;
+        for (std::size_t i = 0; i < labels.size() && !decided; ++i) {
+            LongText& fit = *long_text_of(labels[i]);
+            Gtk::Label& label = *Glib::wrap(GTK_LABEL(labels[i]));
+            if (label.get_line_wrap())
+                choose_wrap_mode(label);
+            decided = fit_in_place(label, fit, window, *least, true);
+        }
+        if (!decided)
+            return;
+    }
+    const Area work_area = work_area_of(window);
+    int half_width = limits_within(work_area).width / 2;
+    shorten_button_label(GTK_WIDGET(window.gobj()), &half_width);
     for (GtkWidget* label : labels)
-        fit_now(*Glib::wrap(GTK_LABEL(label)), *long_text_of(label));
+        fit_now(*Glib::wrap(GTK_LABEL(label)), *long_text_of(label), work_area);
 }
 
 void refit_text_to_screen(Gtk::Label& label)
 {
     GtkWidget* widget = GTK_WIDGET(label.gobj());
     LongText* fit = long_text_of(widget);
-    if (fit == nullptr || fit->refit.connected())
+    if (fit == nullptr)
         return;
     GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
     if (!GTK_IS_WINDOW(toplevel) || !gtk_widget_get_visible(toplevel))
         return;
-    // Ahead of GTK's own layout for the next frame, which would measure a text too long to measure.
-    fit->refit = Glib::signal_idle().connect(
-        [widget, fit]() {
-            fit_now(*Glib::wrap(GTK_LABEL(widget)), *fit);
-            return false;
-        },
-        G_PRIORITY_HIGH_IDLE);
+    // Before anything lays the new text out: a long word would take Pango time that grows with its square.
+    if (label.get_line_wrap())
+        choose_wrap_mode(label);
+    if (fit->refit.connected() || fit->pace.waiting())
+        return;  // a fit is on its way and will find the new text; the label is held until then
+    if (fits_current_size(label))
+        return;
+    if (auto* text_label = dynamic_cast<TextLabel*>(&label); text_label != nullptr && label.get_mapped())
+        text_label->hold();
+    queue_fit(widget, *fit);
 }
 
 }  // namespace qor

@@ -6,6 +6,7 @@
 #include "progress/line_channel.h"
 #include "progress/stdin_reader.h"
 
+#include <atkmm/object.h>
 #include <glibmm/error.h>
 #include <glibmm/main.h>
 #include <glibmm/ustring.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <signal.h>
 #include <unistd.h>
@@ -74,6 +76,63 @@ Glib::ustring label_text(std::string_view bytes)
     // Input lines are bytes; the label only takes UTF-8.
     return unescape_text(displayable_text(bytes));
 }
+
+// A label shows this much of a text at the most: what one --text can hold (the longest argument Linux passes),
+// and far more than any screen shows at once. Beyond it, laying the text out would take ever more time and
+// memory for nothing anyone could see.
+constexpr std::size_t label_text_limit = std::size_t{128} << 10;
+
+// The start of a text too long to show, cut where a character ends. Markup stays markup: a tag or an entity
+// that the cut would split goes with the rest, and the elements still open are closed.
+std::string start_of(const std::string& text, std::size_t limit, bool markup)
+{
+    std::size_t end = std::min(limit, text.size());
+    while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    std::string start = text.substr(0, end);
+    if (!markup)
+        return start;
+    std::vector<std::string> open;
+    std::size_t whole = 0;  // where the last whole piece (a character, tag or entity) ends
+    while (whole < start.size()) {
+        const char c = start[whole];
+        if (c != '<' && c != '&') {
+            ++whole;
+            continue;
+        }
+        const std::size_t end_of_piece = start.find(c == '<' ? '>' : ';', whole);
+        if (end_of_piece == std::string::npos)
+            break;
+        if (c == '<') {
+            const std::string_view tag(start.data() + whole + 1, end_of_piece - whole - 1);
+            if (!tag.empty() && tag.front() == '/') {
+                if (!open.empty())
+                    open.pop_back();
+            } else if (!tag.empty() && tag.front() != '!' && tag.front() != '?' && tag.back() != '/') {
+                open.emplace_back(tag.substr(0, tag.find_first_of(" \t\r\n")));
+            }
+        }
+        whole = end_of_piece + 1;
+    }
+    start.resize(whole);
+    for (auto element = open.rbegin(); element != open.rend(); ++element)
+        start += "</" + *element + ">";
+    return start;
+}
+
+// The text of markup that parses, without the markup.
+Glib::ustring text_of_markup(const Glib::ustring& markup)
+{
+    char* text = nullptr;
+    if (!pango_parse_markup(markup.c_str(), -1, 0, nullptr, &text, nullptr, nullptr))
+        return markup;
+    Glib::ustring plain(text);
+    g_free(text);
+    return plain;
+}
+
+// Below GTK's layout and paint, above the lines of a flood.
+constexpr int show_priority = GDK_PRIORITY_REDRAW + 10;
 
 }  // namespace
 
@@ -137,8 +196,12 @@ void ProgressHandles::take_line(std::string_view line)
 
 void ProgressHandles::end_slice()
 {
-    if (!ended)
-        show_pending();
+    if (ended)
+        return;
+    pace->request(*bar, [this] {
+        if (!ended)
+            show_pending();
+    }, show_priority);
 }
 
 void ProgressHandles::end_of_input()
@@ -175,15 +238,33 @@ void ProgressHandles::show_pending()
         pending.percentage = -1;
     }
     if (pending.has_label) {
-        show_label(pending.label);
+        // The same text once more would change nothing but cost a new layout of it.
+        if (pending.label != shown_label) {
+            show_label(pending.label);
+            shown_label.emplace().swap(pending.label);
+        }
         pending.has_label = false;
     }
 }
 
-void ProgressHandles::show_label(std::string_view text)
+void ProgressHandles::show_label(std::string_view bytes)
 {
-    set_label_text(*label, label_text(text), no_markup);
+    const Glib::ustring text = label_text(bytes);
+    if (text.bytes() <= label_text_limit) {
+        set_label_text(*label, text, no_markup);
+        name_after_label(*bar, label);
+        if (names_label)
+            label->get_accessible()->set_name(label->get_text());
+        return;
+    }
+    // The label shows the start of the text; a screen reader gets all of it.
+    const bool markup = shows_as_markup(text, no_markup);
+    set_label_text(*label, Glib::ustring(start_of(text.raw(), label_text_limit, markup)), no_markup || !markup);
     name_after_label(*bar, label);
+    const Glib::ustring whole = markup ? text_of_markup(text) : text;
+    bar->get_accessible()->set_name(whole);
+    label->get_accessible()->set_name(whole);
+    names_label = true;
 }
 
 void ProgressHandles::finish_progress()
@@ -280,6 +361,7 @@ ExitStatus run_progress_dialog(const DialogOptions& options, pid_t started_by)
     const int response = show_and_run(dialog, options);
     channel.close();
     handles.pulse_timer.disconnect();
+    handles.pace->cancel();
     if (handles.failure) {
         report_failure(failure_message(handles.failure));
         return ExitStatus::Error;

@@ -253,8 +253,11 @@ TEST(LongText, ProgressLabelLinesMoveBetweenLabelAndViewAndKeepTheWidth)
         for (const auto& step : steps) {
             SCOPED_TRACE(step.line.substr(0, 30));
             handles.handle_progress_line(&step.line);
+            // The fit comes once a frame at most, and the label is held until it has come.
+            const auto* label = dynamic_cast<const TextLabel*>(handles.label);
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(wait_until([&] { return (shown_view(shown) != nullptr) == step.in_view && !label->held(); }));
             drain_main_loop();
-            EXPECT_EQ(shown_view(shown) != nullptr, step.in_view);
             EXPECT_EQ(handles.label->get_text(), step.line.substr(2));  // the label keeps the text, shown or not
             EXPECT_EQ(shown.get_allocated_width(), width);
             EXPECT_LE(shown.get_allocated_height(), work_area_of(shown).height);

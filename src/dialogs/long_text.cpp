@@ -818,6 +818,13 @@ void TextLabel::get_preferred_width_vfunc(int& minimum_width, int& natural_width
         minimum_width = natural_width = held_width_;
         return;
     }
+    // A label whose text changes under a window that is up asks for the width it has. Measuring its text
+    // would come to the same: it asks for its least width, which is the widest of its characters, since any
+    // line may break between them; but finding that lays the text out one character a line.
+    if (keeps_window_width && get_mapped()) {
+        minimum_width = natural_width = get_allocated_width();
+        return;
+    }
     Gtk::Label::get_preferred_width_vfunc(minimum_width, natural_width);
     if (widest >= 0)
         natural_width = std::max(minimum_width, std::min(natural_width, widest));

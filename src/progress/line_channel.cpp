@@ -17,6 +17,8 @@ constexpr unsigned lines_per_clock_check = 128;
 // Enough for the GUI to take a few milliseconds' worth of lines in one go; a reader that finds the queue
 // this full waits, so a producer faster than the GUI costs neither memory nor lines.
 constexpr std::size_t queue_limit = std::size_t{1} << 20;
+// About a frame: what the lines ask for would not reach the screen any sooner.
+constexpr unsigned look_again_ms = 16;
 
 }  // namespace
 
@@ -66,8 +68,8 @@ void LineChannel::fail(std::exception_ptr failure)
 
 void LineChannel::deliver_lines()
 {
-    if (continuation_.connected())
-        return;  // the idle callback is already on it
+    if (continuation_.connected() || look_again_.connected())
+        return;  // the idle callback or the next look is already on it
     try {
         if (deliver_slice())
             continuation_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &LineChannel::deliver_slice),
@@ -78,31 +80,47 @@ void LineChannel::deliver_lines()
     }
 }
 
+bool LineChannel::look_again()
+{
+    try {
+        if (deliver_slice() && !continuation_.connected())
+            continuation_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &LineChannel::deliver_slice),
+                                                        Glib::PRIORITY_DEFAULT_IDLE);
+    } catch (...) {
+        give_up(std::current_exception());
+    }
+    return false;
+}
+
 // True while lines are left for a later slice.
 bool LineChannel::deliver_slice()
 {
     if (closed_ || end_delivered_)
         return false;
     delivering_ = true;
-    bool more = false;
+    Next next = Next::Nothing;
     try {
-        more = hand_over_slice();
+        next = hand_over_slice();
     } catch (...) {
         // Nothing may leave an idle callback either; a consumer that threw gets nothing but the failure.
         give_up(std::current_exception());
     }
     delivering_ = false;
-    if (closed_)
+    if (closed_) {
         taken_ = std::string();  // no line is in the consumer's hands any more
-    return more && !closed_;
+        return false;
+    }
+    if (next == Next::Look)
+        look_again_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &LineChannel::look_again), look_again_ms);
+    return next == Next::Slice;
 }
 
-bool LineChannel::hand_over_slice()
+LineChannel::Next LineChannel::hand_over_slice()
 {
     const auto deadline = std::chrono::steady_clock::now() + delivery_slice;
     for (unsigned delivered = 1;; ++delivered) {
         if (closed_)
-            return false;
+            return Next::Nothing;
         if (taken_next_ == taken_.size()) {
             taken_.clear();
             taken_next_ = 0;
@@ -120,12 +138,17 @@ bool LineChannel::hand_over_slice()
                     consumer_->input_failed(failure);
                 else
                     consumer_->end_of_input();
-                return false;
+                return Next::Nothing;
+            } else if (delivered > 1) {
+                // Lines are coming: the GUI stays awake and looks for the next ones itself.
+                lock.unlock();
+                consumer_->end_slice();
+                return Next::Look;
             } else {
                 gui_awake_ = false;  // from here on the reader has to wake us for the next line
                 lock.unlock();
                 consumer_->end_slice();
-                return false;
+                return Next::Nothing;
             }
         }
         const char* line = taken_.data() + taken_next_;
@@ -135,9 +158,9 @@ bool LineChannel::hand_over_slice()
         consumer_->take_line(std::string_view(line, length));
         if (delivered % lines_per_clock_check == 0 && std::chrono::steady_clock::now() >= deadline) {
             if (closed_)
-                return false;
+                return Next::Nothing;
             consumer_->end_slice();
-            return true;
+            return Next::Slice;
         }
     }
 }
@@ -160,6 +183,7 @@ void LineChannel::close()
     }
     room_.notify_all();
     continuation_.disconnect();
+    look_again_.disconnect();
     consumer_ = nullptr;
     // The consumer may be closing from inside take_line, holding a view of the current line.
     if (!delivering_)

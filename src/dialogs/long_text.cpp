@@ -8,6 +8,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
+#include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 #include <pango/pango.h>
 
@@ -55,6 +56,7 @@ struct LongText {
     Gtk::TextView* view = nullptr;
     sigc::connection refit{};  // a fit that waits for the main loop
     OncePerFrame pace{};
+    unsigned fits = 0;
 };
 
 // Where a window is, as far as fitting its texts needs to know: the work area of its monitor, asked of the
@@ -499,19 +501,65 @@ bool scrolls_sideways(const Gtk::Label& label, const Glance& glance, const Area&
     return !label.get_line_wrap() || glance.width > limits.width;
 }
 
-// Whether another widget beside the label grows with the dialog (the list): it needs the room as much as the text.
-bool shares_height(const Gtk::Label& label, const LongText& fit)
+// Another widget beside the label that grows with the dialog (the list), if any: it needs the room as much as
+// the text.
+Gtk::Widget* sharing_height(Gtk::Label& label, const LongText& fit)
 {
-    auto* box = dynamic_cast<const Gtk::Box*>(label.get_parent());
+    auto* box = dynamic_cast<Gtk::Box*>(label.get_parent());
     if (box == nullptr)
-        return false;
-    for (const Gtk::Widget* child : box->get_children()) {
+        return nullptr;
+    for (Gtk::Widget* child : box->get_children()) {
         if (child == &label || child == fit.scroller || !child->get_visible())
             continue;
         if (box->child_property_expand(*child).get_value())
-            return true;
+            return child;
     }
-    return false;
+    return nullptr;
+}
+
+// How high the rows of a list are, all of them, up to the most: the list may not know yet, since it measures
+// its rows only once it is shown. They are as high as its first row, which is what it shows them at whenever
+// they can share one height.
+int rows_height(Gtk::TreeView& view, int most)
+{
+    const Glib::RefPtr<Gtk::TreeModel> model = view.get_model();
+    if (!model || model->children().empty())
+        return 0;
+    const Gtk::TreeModel::iterator first = model->children().begin();
+    int row = 0;
+    for (Gtk::TreeViewColumn* column : view.get_columns()) {
+        if (!column->get_visible())
+            continue;
+        column->cell_set_cell_data(model, first, false, false);
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        gtk_tree_view_column_cell_get_size(column->gobj(), nullptr, &x, &y, &width, &height);
+        row = std::max(row, height);
+    }
+    int separator = 0;
+    gtk_widget_style_get(GTK_WIDGET(view.gobj()), "vertical-separator", &separator, nullptr);
+    const auto all = static_cast<long long>(model->children().size()) * (row + separator);
+    return static_cast<int>(std::min<long long>(all, most));
+}
+
+// A list beside a long text keeps the room its rows take, up to half of what the dialog may have; the text
+// then takes what is left.
+void keep_room_for_rows(Gtk::Widget& sharing, const Area& limits)
+{
+    auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(&sharing);
+    auto* view = scroller == nullptr ? nullptr : dynamic_cast<Gtk::TreeView*>(scroller->get_child());
+    if (view == nullptr)
+        return;
+    int minimum = 0;
+    int natural = 0;
+    view->get_preferred_height(minimum, natural);  // which finds the height of the column titles, too
+    int header_x = 0;
+    int header = 0;
+    view->convert_bin_window_to_widget_coords(0, 0, header_x, header);
+    const int most = limits.height / 2;
+    scroller->set_min_content_height(std::min(most, header + rows_height(*view, most)));
 }
 
 // The width of the text in the view, -1 for none of its own.
@@ -547,6 +595,8 @@ void size_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area
     int width = own_width ? -1 : std::max(smallest_view_side, glance.width);
     request_view_width(fit, sideways, width);
     scroller.set_min_content_height(probe_view_height);
+    if (Gtk::Widget* sharing = sharing_height(label, fit))
+        keep_room_for_rows(*sharing, limits);
     Planned planned = planned_size(window, work_area);
     const int widest = keep ? window.get_allocated_width() : limits.width;
     if (width > 0 && planned.width > widest) {
@@ -554,10 +604,7 @@ void size_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area
         request_view_width(fit, sideways, width);
         planned = planned_size(window, work_area);
     }
-    int height = probe_view_height + limits.height - planned.height;
-    if (shares_height(label, fit))
-        height = std::min(height, limits.height / 2);
-    height = std::max(smallest_view_side, height);
+    int height = std::max(smallest_view_side, probe_view_height + limits.height - planned.height);
     // Lines that do not wrap are as high at any width: a text that is only too wide needs no more height, nor
     // a vertical scroll bar, whose least length could be more than the text's height.
     if (!wrap && glance.whole && glance.height <= height) {
@@ -681,6 +728,7 @@ void fit_now(Gtk::Label& label, LongText& fit, const Area& work_area)
     auto* window = dynamic_cast<Gtk::Window*>(label.get_toplevel());
     if (window == nullptr)
         return;
+    ++fit.fits;
     if (auto* text_label = dynamic_cast<TextLabel*>(&label))
         text_label->release();
     if (label.get_line_wrap())
@@ -953,6 +1001,12 @@ void refit_text_to_screen(Gtk::Label& label)
     if (auto* text_label = dynamic_cast<TextLabel*>(&label); text_label != nullptr && label.get_mapped())
         text_label->hold();
     queue_fit(widget, *fit);
+}
+
+unsigned times_fitted(const Gtk::Label& label)
+{
+    const LongText* fit = long_text_of(GTK_WIDGET(label.gobj()));
+    return fit == nullptr ? 0 : fit->fits;
 }
 
 }  // namespace qor

@@ -20,6 +20,7 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -81,40 +82,48 @@ Glib::ustring label_text(std::string_view bytes)
 // and far more than any screen shows at once. Beyond it, laying the text out would take ever more time and
 // memory for nothing anyone could see.
 constexpr std::size_t label_text_limit = std::size_t{128} << 10;
+// And no paragraph of more characters than this, which is more than a screen holds: Pango lays out a paragraph
+// in one piece, in time that grows faster than its length.
+constexpr std::size_t paragraph_limit = std::size_t{16} << 10;
 
-// The start of a text too long to show, cut where a character ends. Markup stays markup: a tag or an entity
-// that the cut would split goes with the rest, and the elements still open are closed.
-std::string start_of(const std::string& text, std::size_t limit, bool markup)
+// The start of a text that is longer than a label shows, up to where it passes one of the limits, cut where a
+// character ends; none for a text within them. Markup stays markup: a tag or an entity that the cut would
+// split goes with the rest, and the elements still open are closed.
+std::optional<std::string> start_of(const std::string& text, bool markup)
 {
-    std::size_t end = std::min(limit, text.size());
-    while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    std::string start = text.substr(0, end);
-    if (!markup)
-        return start;
     std::vector<std::string> open;
+    std::size_t run = 0;    // characters of the paragraph so far
     std::size_t whole = 0;  // where the last whole piece (a character, tag or entity) ends
-    while (whole < start.size()) {
-        const char c = start[whole];
-        if (c != '<' && c != '&') {
-            ++whole;
-            continue;
+    while (whole < text.size()) {
+        const char c = text[whole];
+        std::size_t next = whole + 1;
+        if (markup && (c == '<' || c == '&')) {
+            next = text.find(c == '<' ? '>' : ';', whole);
+            if (next == std::string::npos)
+                break;
+            ++next;
+        } else {
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+                ++next;
         }
-        const std::size_t end_of_piece = start.find(c == '<' ? '>' : ';', whole);
-        if (end_of_piece == std::string::npos)
+        const bool tag = markup && c == '<';
+        run = c == '\n' ? 0 : run + (tag ? 0 : 1);
+        if (next > label_text_limit || run > paragraph_limit)
             break;
-        if (c == '<') {
-            const std::string_view tag(start.data() + whole + 1, end_of_piece - whole - 1);
-            if (!tag.empty() && tag.front() == '/') {
+        if (tag) {
+            const std::string_view inside(text.data() + whole + 1, next - whole - 2);
+            if (!inside.empty() && inside.front() == '/') {
                 if (!open.empty())
                     open.pop_back();
-            } else if (!tag.empty() && tag.front() != '!' && tag.front() != '?' && tag.back() != '/') {
-                open.emplace_back(tag.substr(0, tag.find_first_of(" \t\r\n")));
+            } else if (!inside.empty() && inside.front() != '!' && inside.front() != '?' && inside.back() != '/') {
+                open.emplace_back(inside.substr(0, inside.find_first_of(" \t\r\n")));
             }
         }
-        whole = end_of_piece + 1;
+        whole = next;
     }
-    start.resize(whole);
+    if (whole == text.size())
+        return std::nullopt;
+    std::string start = text.substr(0, whole);
     for (auto element = open.rbegin(); element != open.rend(); ++element)
         start += "</" + *element + ">";
     return start;
@@ -250,7 +259,11 @@ void ProgressHandles::show_pending()
 void ProgressHandles::show_label(std::string_view bytes)
 {
     const Glib::ustring text = label_text(bytes);
-    if (text.bytes() <= label_text_limit) {
+    // No paragraph of a shorter text can be too long.
+    const bool long_text = text.bytes() > paragraph_limit;
+    const bool markup = long_text && shows_as_markup(text, no_markup);
+    std::optional<std::string> start = long_text ? start_of(text.raw(), markup) : std::nullopt;
+    if (!start) {
         set_label_text(*label, text, no_markup);
         name_after_label(*bar, label);
         if (names_label)
@@ -258,8 +271,7 @@ void ProgressHandles::show_label(std::string_view bytes)
         return;
     }
     // The label shows the start of the text; a screen reader gets all of it.
-    const bool markup = shows_as_markup(text, no_markup);
-    set_label_text(*label, Glib::ustring(start_of(text.raw(), label_text_limit, markup)), no_markup || !markup);
+    set_label_text(*label, Glib::ustring(std::move(*start)), no_markup || !markup);
     name_after_label(*bar, label);
     const Glib::ustring whole = markup ? text_of_markup(text) : text;
     bar->get_accessible()->set_name(whole);

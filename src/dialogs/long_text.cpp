@@ -13,6 +13,7 @@
 #include <pango/pango.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -792,44 +793,41 @@ void queue_fit(GtkWidget* label, LongText& fit)
         fit_priority);
 }
 
+using ButtonLabelAction = std::function<void(GtkLabel*, int natural_width)>;
+
+// Each label of a button inside the widget, at any depth, with its natural width.
+void for_each_button_label(GtkWidget* widget, gpointer act)
+{
+    if (GTK_IS_BUTTON(widget)) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+        if (child != nullptr && GTK_IS_LABEL(child)) {
+            int minimum = 0;
+            int natural = 0;
+            gtk_widget_get_preferred_width(child, &minimum, &natural);
+            (*static_cast<const ButtonLabelAction*>(act))(GTK_LABEL(child), natural);
+        }
+    }
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), for_each_button_label, act);
+}
+
 // A button label as long as a paragraph would make the window wider than the screen, and than a window can be:
 // one wider than half the work area ends in an ellipsis where the window does. Shorter ones are left as they
 // are, since an ellipsizing label asks for another least width and changes how a row of buttons is spread.
-void shorten_button_label(GtkWidget* widget, gpointer limit)
+void shorten_button_labels(GtkWidget* window, int limit)
 {
-    if (GTK_IS_BUTTON(widget)) {
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
-        if (child != nullptr && GTK_IS_LABEL(child)) {
-            int minimum = 0;
-            int natural = 0;
-            gtk_widget_get_preferred_width(child, &minimum, &natural);
-            if (natural > *static_cast<const int*>(limit))
-                gtk_label_set_ellipsize(GTK_LABEL(child), PANGO_ELLIPSIZE_END);
-        }
-    }
-    if (GTK_IS_CONTAINER(widget))
-        gtk_container_forall(GTK_CONTAINER(widget), shorten_button_label, limit);
-}
-
-void find_widest_button_label(GtkWidget* widget, gpointer widest)
-{
-    if (GTK_IS_BUTTON(widget)) {
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
-        if (child != nullptr && GTK_IS_LABEL(child)) {
-            int minimum = 0;
-            int natural = 0;
-            gtk_widget_get_preferred_width(child, &minimum, &natural);
-            *static_cast<int*>(widest) = std::max(*static_cast<int*>(widest), natural);
-        }
-    }
-    if (GTK_IS_CONTAINER(widget))
-        gtk_container_forall(GTK_CONTAINER(widget), find_widest_button_label, widest);
+    ButtonLabelAction shorten = [limit](GtkLabel* label, int natural) {
+        if (natural > limit)
+            gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
+    };
+    for_each_button_label(window, &shorten);
 }
 
 int widest_button_label(GtkWidget* window)
 {
     int widest = 0;
-    find_widest_button_label(window, &widest);
+    ButtonLabelAction measure = [&widest](GtkLabel*, int natural) { widest = std::max(widest, natural); };
+    for_each_button_label(window, &measure);
     return widest;
 }
 
@@ -976,8 +974,7 @@ void fit_texts_to_screen(Gtk::Window& window)
             return;
     }
     const Area work_area = work_area_of(window);
-    int half_width = limits_within(work_area).width / 2;
-    shorten_button_label(GTK_WIDGET(window.gobj()), &half_width);
+    shorten_button_labels(GTK_WIDGET(window.gobj()), limits_within(work_area).width / 2);
     for (GtkWidget* label : labels)
         fit_now(*Glib::wrap(GTK_LABEL(label)), *long_text_of(label), work_area);
 }

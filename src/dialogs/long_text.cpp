@@ -956,6 +956,7 @@ void let_text_outgrow_screen(Gtk::Label& label)
 
 void fit_texts_to_screen(Gtk::Window& window)
 {
+    placement_of(window);  // so that it hears of the window from its first configure event on
     std::vector<GtkWidget*> labels;
     collect_fitted(GTK_WIDGET(window.gobj()), &labels);
     // Most dialogs are far smaller than any screen: the least work area decides for them as well as their own

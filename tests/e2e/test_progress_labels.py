@@ -66,10 +66,15 @@ class Feed:
             self.write_end = None
 
 
+# What the program needs, not what the address sanitizer keeps of the memory it frees to catch later uses.
+WITHOUT_QUARANTINE = {"ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "quarantine_size_mb=0",
+                                                               "thread_local_quarantine_size_kb=0"]))}
+
+
 class LongLabelLines(X11TestCase):
     def start(self, *args):
         feed = Feed(self)
-        run = self.run_program("--progress", "--text", "start", *args, stdin=feed.read_end)
+        run = self.run_program("--progress", "--text", "start", *args, stdin=feed.read_end, env=WITHOUT_QUARANTINE)
         feed.release_read_end()
         return run, feed
 

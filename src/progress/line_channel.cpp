@@ -19,6 +19,8 @@ constexpr unsigned lines_per_clock_check = 128;
 constexpr std::size_t queue_limit = std::size_t{1} << 20;
 // About a frame: what the lines ask for would not reach the screen any sooner.
 constexpr unsigned look_again_ms = 16;
+// Lines that come faster than this are a flood, which the GUI takes as fast as it can.
+constexpr std::size_t flood_size = queue_limit / 4;
 
 }  // namespace
 
@@ -44,6 +46,12 @@ bool LineChannel::push_lines(std::string_view lines)
     if (closed_)
         return false;
     queue_.append(lines);
+    if (gui_looks_later_ && queue_.size() >= flood_size) {
+        gui_looks_later_ = false;
+        lock.unlock();
+        wakeup_.emit();
+        return true;
+    }
     wake_gui(lock);
     return true;
 }
@@ -68,8 +76,9 @@ void LineChannel::fail(std::exception_ptr failure)
 
 void LineChannel::deliver_lines()
 {
-    if (continuation_.connected() || look_again_.connected())
-        return;  // the idle callback or the next look is already on it
+    if (continuation_.connected())
+        return;  // the idle callback is already on it
+    look_again_.disconnect();  // the reader could not wait for it
     try {
         if (deliver_slice())
             continuation_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &LineChannel::deliver_slice),
@@ -126,6 +135,7 @@ LineChannel::Next LineChannel::hand_over_slice()
             taken_next_ = 0;
             std::unique_lock<std::mutex> lock(mutex_);
             if (!queue_.empty()) {
+                gui_looks_later_ = false;
                 // The two buffers trade places, so neither is allocated again while the flood lasts.
                 taken_.swap(queue_);
                 lock.unlock();
@@ -141,6 +151,7 @@ LineChannel::Next LineChannel::hand_over_slice()
                 return Next::Nothing;
             } else if (delivered > 1) {
                 // Lines are coming: the GUI stays awake and looks for the next ones itself.
+                gui_looks_later_ = true;
                 lock.unlock();
                 consumer_->end_slice();
                 return Next::Look;

@@ -75,6 +75,9 @@ private:
     // stays awake and looks for them itself, a frame's time after it took the last ones, instead of being
     // woken for each read.
     bool gui_awake_ = false;
+    // The GUI is awake only in that it will look for lines a frame's time from now: a reader that has queued
+    // so many that they could fill the queue before then wakes it at once.
+    bool gui_looks_later_ = false;
     // Written under mutex_ on the GUI thread only, so that thread may read it without locking.
     bool closed_ = false;
 

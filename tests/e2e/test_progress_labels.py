@@ -29,26 +29,20 @@ class Feed:
 
     def write(self, data):
         """Writes in the background; `written` is set once the program has taken all of it."""
-        def run():
-            try:
-                self._write_all(data)
-                self.written.set()
-            except OSError:
-                pass
-        self.thread = threading.Thread(target=run, daemon=True)
-        self.thread.start()
+        self.write_blocks(data, 1)
 
     def _write_all(self, data):
         view = memoryview(data)
         while view:
             view = view[os.write(self.write_end, view):]
 
-    def flood(self, block):
-        """Writes the block again and again until the pipe is closed."""
+    def write_blocks(self, block, count):
+        """Writes the block `count` times in the background; `written` is set once the program has taken it."""
         def run():
             try:
-                while True:
+                for _ in range(count):
                     self._write_all(block)
+                self.written.set()
             except OSError:
                 pass
         self.thread = threading.Thread(target=run, daemon=True)
@@ -132,24 +126,34 @@ def painted(capture):
 
 
 class WideLabelFloods(X11TestCase):
-    def test_the_window_keeps_painting(self):
+    def test_the_window_keeps_painting_while_it_takes_the_flood(self):
+        # The frames that the window shows while the program takes a flood of a given length: where each
+        # label is laid out anew before the window may paint, it shows one now and then, however long the
+        # flood; where painting keeps its turn, frames keep coming as the labels change.
         wide = "w" * 300
         cases = [
-            ("the same label", f"# {wide}\n" * 1000, False),
-            ("labels and numbers", "".join(f"# {n} {wide}\n{n % 100}\n" for n in range(1000)), True),
+            ("the same label", f"# {wide}\n" * 1000, 300, 1),
+            ("labels and numbers", "".join(f"# {n} {wide}\n{n % 100}\n" for n in range(1000)), 3000, 10),
         ]
-        for name, block, changing in cases:
+        for name, block, blocks, frames in cases:
             with self.subTest(name):
                 feed = Feed(self)
                 run = self.run_program("--progress", "--text", "start", stdin=feed.read_end)
                 feed.release_read_end()
-                feed.flood(block.encode())
                 window = run.window()
                 screen = Screen(self.server)
-                first = wait_for(lambda: (lambda shot: shot if painted(shot) else None)(screen.capture(window)),
-                                 "the window painted")
-                if changing:
-                    wait_for(lambda: screen.capture(window) != first, "the window painted again")
+                feed.write_blocks(block.encode(), blocks)
+                shown = 0
+                last = None
+                while not feed.written.is_set():
+                    capture = screen.capture(window)
+                    if capture != last and painted(capture):
+                        shown += 1
+                    last = capture
+                wait_for(lambda: painted(screen.capture(window)), "the window painted")
+                print(f"# {name}: {shown} different frames shown while {len(block) * blocks >> 20} MB of lines "
+                      f"were taken", flush=True)
+                self.assertGreaterEqual(shown, frames)
                 self.server.close(window)
                 self.assertEnds(run, 1)
 

@@ -128,13 +128,15 @@ void forget_removed_monitor(GdkDisplay*, GdkMonitor*, gpointer data)
 gboolean note_configure(GtkWidget* window, GdkEventConfigure* event, gpointer data)
 {
     auto* place = static_cast<Placement*>(data);
+    const bool moved = !place->placed || event->x != place->x || event->y != place->y;
     place->placed = true;
     place->x = event->x;
     place->y = event->y;
-    // The window went over to another monitor, whose work area has to be asked for.
-    GdkMonitor* now_on = gdk_display_get_monitor_at_point(gtk_widget_get_display(window), event->x + event->width / 2,
-                                                          event->y + event->height / 2);
-    if (place->monitor != nullptr && now_on != place->monitor)
+    // A window that went over to another monitor needs that monitor's work area. (Where the display server
+    // tells no window its position, as on Wayland, it never seems to move.)
+    if (moved && place->monitor != nullptr &&
+        gdk_display_get_monitor_at_point(gtk_widget_get_display(window), event->x + event->width / 2,
+                                         event->y + event->height / 2) != place->monitor)
         place->monitor = nullptr;
     return FALSE;
 }
@@ -162,17 +164,12 @@ Placement& placement_of(Gtk::Window& window)
     return *place;
 }
 
-GdkMonitor* monitor_of(Gtk::Window& window, const Placement& place)
+GdkMonitor* monitor_of(Gtk::Window& window)
 {
     GtkWidget* widget = GTK_WIDGET(window.gobj());
     GdkDisplay* display = gtk_widget_get_display(widget);
-    if (gtk_widget_get_mapped(widget)) {
-        if (place.placed)
-            return gdk_display_get_monitor_at_point(display, place.x + gtk_widget_get_allocated_width(widget) / 2,
-                                                    place.y + gtk_widget_get_allocated_height(widget) / 2);
-        if (GdkWindow* shown = gtk_widget_get_window(widget))
-            return gdk_display_get_monitor_at_window(display, shown);
-    }
+    if (GdkWindow* shown = gtk_widget_get_window(widget); shown != nullptr && gtk_widget_get_mapped(widget))
+        return gdk_display_get_monitor_at_window(display, shown);
     // A window about to be shown is centred on the monitor under the pointer.
     if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
         if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
@@ -195,7 +192,7 @@ Area work_area_of(Gtk::Window& window)
     Placement& place = placement_of(window);
     if (place.monitor == nullptr) {
         GdkRectangle area{0, 0, G_MAXSHORT, G_MAXSHORT};
-        GdkMonitor* monitor = monitor_of(window, place);
+        GdkMonitor* monitor = monitor_of(window);
         if (monitor != nullptr)
             gdk_monitor_get_workarea(monitor, &area);
         place.monitor = monitor;

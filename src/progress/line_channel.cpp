@@ -29,10 +29,12 @@ LineChannel::LineChannel(LineConsumer& consumer) : consumer_(&consumer)
     wakeup_.connect(sigc::mem_fun(*this, &LineChannel::deliver_lines));
 }
 
-void LineChannel::wake_gui(std::unique_lock<std::mutex>& lock)
+void LineChannel::wake_gui(std::unique_lock<std::mutex>& lock, bool now)
 {
-    const bool wake = !gui_awake_;
+    const bool wake = !gui_awake_ || (now && gui_looks_later_);
     gui_awake_ = true;
+    if (wake)
+        gui_looks_later_ = false;
     lock.unlock();
     if (wake)
         wakeup_.emit();
@@ -46,13 +48,7 @@ bool LineChannel::push_lines(std::string_view lines)
     if (closed_)
         return false;
     queue_.append(lines);
-    if (gui_looks_later_ && queue_.size() >= flood_size) {
-        gui_looks_later_ = false;
-        lock.unlock();
-        wakeup_.emit();
-        return true;
-    }
-    wake_gui(lock);
+    wake_gui(lock, queue_.size() >= flood_size);
     return true;
 }
 
@@ -62,7 +58,7 @@ void LineChannel::end_input()
     if (closed_)
         return;
     input_ended_ = true;
-    wake_gui(lock);
+    wake_gui(lock, true);
 }
 
 void LineChannel::fail(std::exception_ptr failure)
@@ -71,7 +67,7 @@ void LineChannel::fail(std::exception_ptr failure)
     if (closed_)
         return;
     failure_ = std::move(failure);
-    wake_gui(lock);
+    wake_gui(lock, true);
 }
 
 void LineChannel::deliver_lines()

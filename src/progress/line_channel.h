@@ -51,8 +51,9 @@ private:
     friend LineChannel& open_line_channel(LineConsumer& consumer);
     explicit LineChannel(LineConsumer& consumer);
 
-    // Wakes the GUI thread unless it is already awake; called with the lock held, emits after releasing it.
-    void wake_gui(std::unique_lock<std::mutex>& lock);
+    // Wakes the GUI thread unless it is already awake, or, `now`, unless it is doing more than meaning to look
+    // later; called with the lock held, emits after releasing it.
+    void wake_gui(std::unique_lock<std::mutex>& lock, bool now);
     // Hands lines to the consumer for a few milliseconds, then leaves the rest to an idle callback that runs
     // below drawing and input, so the window keeps being painted and keeps answering during a flood.
     void deliver_lines();
@@ -76,7 +77,7 @@ private:
     // woken for each read.
     bool gui_awake_ = false;
     // The GUI is awake only in that it will look for lines a frame's time from now: a reader that has queued
-    // so many that they could fill the queue before then wakes it at once.
+    // so many that they could fill the queue before then, or has come to the end, wakes it at once.
     bool gui_looks_later_ = false;
     // Written under mutex_ on the GUI thread only, so that thread may read it without locking.
     bool closed_ = false;

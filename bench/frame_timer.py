@@ -31,10 +31,12 @@ class FrameTimer:
         while self.x.pending_events():
             self.x.next_event()
 
-    def measure(self, argv, env=None, settle=0.1, limit=30.0, on_frame=None, stdin=subprocess.DEVNULL):
+    def measure(self, argv, env=None, settle=0.1, limit=30.0, on_frame=None, stdin=subprocess.DEVNULL,
+                stop_after=None):
         """Starts argv; returns a dict with first_frame_ms, cpu_ms, maxrss_kb and frames (damage events
         seen until the child ended or was stopped). `on_frame(timer, child, window)` may drive the child
-        after its first frame; without it the child is stopped `settle` seconds after that frame."""
+        after its first frame; without it the child is stopped `settle` seconds after that frame. With
+        stop_after, the child is stopped that many seconds after its start instead, drawn or not."""
         self._drain()
         damages = {}
         mapped = set()
@@ -54,6 +56,9 @@ class FrameTimer:
             if now - start > limit:
                 child.kill()
                 limit = float("inf")
+            if stop_after is not None and now - start >= stop_after:
+                child.send_signal(signal.SIGTERM)
+                stop_after = None
             if stop_at is not None and now >= stop_at:
                 child.send_signal(signal.SIGTERM)
                 stop_at = None
@@ -73,7 +78,7 @@ class FrameTimer:
                         first_frame = time.monotonic() - start
                         if on_frame is not None:
                             on_frame(self, child, event.drawable)
-                        else:
+                        elif stop_after is None:
                             stop_at = time.monotonic() + settle
         self.x.sync()  # the damage objects died with the child's windows
         return {

@@ -1,5 +1,6 @@
 #include "dialogs/long_text.h"
 
+#include "dialogs/once_per_frame.h"
 #include "dialogs/work_area.h"
 
 #include <gdk/gdk.h>
@@ -8,11 +9,14 @@
 #include <gtkmm/box.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
+#include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 #include <pango/pango.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,12 +38,17 @@ constexpr int smallest_view_side = 48;
 constexpr int view_cursor_space = 1;
 // The scrolled area's height while the rest of the dialog is measured around it.
 constexpr int probe_view_height = 100;
+// Below GTK's layout and paint, so that fitting a changed text never holds a frame back, and above the lines of
+// a flood, which would otherwise hold the fitting back for as long as they come.
+constexpr int fit_priority = GDK_PRIORITY_REDRAW + 10;
 
 // What a label that may outgrow the screen keeps beside it.
 struct LongText {
     Gtk::ScrolledWindow* scroller = nullptr;  // made for the first text that needs it, owned by the label's parent
     Gtk::TextView* view = nullptr;
     sigc::connection refit{};  // a fit that waits for the main loop
+    OncePerFrame pace{};
+    unsigned fits = 0;
 };
 
 GQuark long_text_quark()
@@ -62,8 +71,10 @@ void forget_long_text(gpointer data)
 
 void on_label_destroyed(GtkWidget* label, gpointer)
 {
-    if (LongText* fit = long_text_of(label))
+    if (LongText* fit = long_text_of(label)) {
         fit->refit.disconnect();
+        fit->pace.cancel();
+    }
 }
 
 struct Planned {
@@ -71,6 +82,7 @@ struct Planned {
     int natural_width = 0;
     int width = 0;
     int height = 0;
+    int natural_height = 0;  // for that width
 };
 
 // The size GTK gives the window when it shows it, or when it fits a shown window to new content: its natural
@@ -91,9 +103,8 @@ Planned planned_size(Gtk::Window& window, const Area& work_area)
     if (window.get_mapped())
         planned.width = std::max(planned.width, window.get_allocated_width());
     int minimum_height = 0;
-    int natural_height = 0;
-    window.get_preferred_height_for_width(planned.width, minimum_height, natural_height);
-    planned.height = std::max(minimum_height, std::min(natural_height, work_area.height));
+    window.get_preferred_height_for_width(planned.width, minimum_height, planned.natural_height);
+    planned.height = std::max(minimum_height, std::min(planned.natural_height, work_area.height));
     return planned;
 }
 
@@ -337,19 +348,65 @@ bool scrolls_sideways(const Gtk::Label& label, const Glance& glance, const Area&
     return !label.get_line_wrap() || glance.width > limits.width;
 }
 
-// Whether another widget beside the label grows with the dialog (the list): it needs the room as much as the text.
-bool shares_height(const Gtk::Label& label, const LongText& fit)
+// Another widget beside the label that grows with the dialog (the list), if any: it needs the room as much as
+// the text.
+Gtk::Widget* sharing_height(Gtk::Label& label, const LongText& fit)
 {
-    auto* box = dynamic_cast<const Gtk::Box*>(label.get_parent());
+    auto* box = dynamic_cast<Gtk::Box*>(label.get_parent());
     if (box == nullptr)
-        return false;
-    for (const Gtk::Widget* child : box->get_children()) {
+        return nullptr;
+    for (Gtk::Widget* child : box->get_children()) {
         if (child == &label || child == fit.scroller || !child->get_visible())
             continue;
         if (box->child_property_expand(*child).get_value())
-            return true;
+            return child;
     }
-    return false;
+    return nullptr;
+}
+
+// How high the rows of a list are, all of them, up to the most: the list may not know yet, since it measures
+// its rows only once it is shown. They are as high as its first row, which is what it shows them at whenever
+// they can share one height.
+int rows_height(Gtk::TreeView& view, int most)
+{
+    const Glib::RefPtr<Gtk::TreeModel> model = view.get_model();
+    if (!model || model->children().empty())
+        return 0;
+    const Gtk::TreeModel::iterator first = model->children().begin();
+    int row = 0;
+    for (Gtk::TreeViewColumn* column : view.get_columns()) {
+        if (!column->get_visible())
+            continue;
+        column->cell_set_cell_data(model, first, false, false);
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        gtk_tree_view_column_cell_get_size(column->gobj(), nullptr, &x, &y, &width, &height);
+        row = std::max(row, height);
+    }
+    int separator = 0;
+    gtk_widget_style_get(GTK_WIDGET(view.gobj()), "vertical-separator", &separator, nullptr);
+    const auto all = static_cast<long long>(model->children().size()) * (row + separator);
+    return static_cast<int>(std::min<long long>(all, most));
+}
+
+// A list beside a long text keeps the room its rows take, up to half of what the dialog may have; the text
+// then takes what is left.
+void keep_room_for_rows(Gtk::Widget& sharing, const Area& limits)
+{
+    auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(&sharing);
+    auto* view = scroller == nullptr ? nullptr : dynamic_cast<Gtk::TreeView*>(scroller->get_child());
+    if (view == nullptr)
+        return;
+    int minimum = 0;
+    int natural = 0;
+    view->get_preferred_height(minimum, natural);  // which finds the height of the column titles, too
+    int header_x = 0;
+    int header = 0;
+    view->convert_bin_window_to_widget_coords(0, 0, header_x, header);
+    const int most = limits.height / 2;
+    scroller->set_min_content_height(std::min(most, header + rows_height(*view, most)));
 }
 
 // The width of the text in the view, -1 for none of its own.
@@ -385,6 +442,8 @@ void size_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area
     int width = own_width ? -1 : std::max(smallest_view_side, glance.width);
     request_view_width(fit, sideways, width);
     scroller.set_min_content_height(probe_view_height);
+    if (Gtk::Widget* sharing = sharing_height(label, fit))
+        keep_room_for_rows(*sharing, limits);
     Planned planned = planned_size(window, work_area);
     const int widest = keep ? window.get_allocated_width() : limits.width;
     if (width > 0 && planned.width > widest) {
@@ -392,10 +451,7 @@ void size_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area
         request_view_width(fit, sideways, width);
         planned = planned_size(window, work_area);
     }
-    int height = probe_view_height + limits.height - planned.height;
-    if (shares_height(label, fit))
-        height = std::min(height, limits.height / 2);
-    height = std::max(smallest_view_side, height);
+    int height = std::max(smallest_view_side, probe_view_height + limits.height - planned.height);
     // Lines that do not wrap are as high at any width: a text that is only too wide needs no more height, nor
     // a vertical scroll bar, whose least length could be more than the text's height.
     if (!wrap && glance.whole && glance.height <= height) {
@@ -453,8 +509,11 @@ void show_in_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const A
     size_view(label, fit, window, work_area, glance);
 }
 
-// The label, or the view when the label would not fit.
-void fit_in_place(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area& work_area)
+// The label, or the view when the label would not fit. Returns whether the work area decided anything: whether
+// the label was held narrower than it asks or gave way to the view, or the window is larger than the work area
+// lets it be. When it did not, any larger work area gives the same. On trial, a text that needs the view is
+// left in its label.
+bool fit_in_place(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area& work_area, bool trial = false)
 {
     const Area limits = limits_within(work_area);
     show_in_label(label, fit);
@@ -465,6 +524,7 @@ void fit_in_place(Gtk::Label& label, LongText& fit, Gtk::Window& window, const A
         if (text_label != nullptr && text_label->keeps_window_width)
             match_window_width(*text_label, window, work_area);
         Planned planned = planned_size(window, work_area);
+        bool held = false;
         if (text_label != nullptr && !text_label->keeps_window_width && label.get_line_wrap() &&
             planned.width > limits.width &&
             planned.minimum_width <= limits.width) {
@@ -475,12 +535,15 @@ void fit_in_place(Gtk::Label& label, LongText& fit, Gtk::Window& window, const A
             text_label->widest = std::max(minimum, natural - (planned.natural_width - limits.width));
             text_label->queue_resize();
             planned = planned_size(window, work_area);
+            held = true;
         }
         const int widest = keeps_window_width(label, window) ? window.get_allocated_width() : limits.width;
         if (planned.minimum_width <= widest && planned.height <= limits.height)
-            return;
+            return held || planned.natural_width > limits.width || planned.natural_height > limits.height;
     }
-    show_in_view(label, fit, window, work_area, glance);
+    if (!trial)
+        show_in_view(label, fit, window, work_area, glance);
+    return true;
 }
 
 // GTK centres a window on the work area when it first shows it; a window that grows later grows from where it
@@ -489,6 +552,15 @@ void keep_on_work_area(Gtk::Window& window, const Area& work_area)
 {
     const Area limits = limits_within(work_area);
     const Planned planned = planned_size(window, work_area);
+    const Placement& place = placement_of(window);
+    // Where the window manager put the window's frame takes several round trips to the display server to find
+    // out; where GTK last heard the window itself was needs none, and tells whether the window, frame and all,
+    // is well inside the work area.
+    if (place.placed && place.x - frame_width_allowance >= limits.x &&
+        place.y - frame_height_allowance >= limits.y &&
+        place.x + planned.width + frame_width_allowance <= limits.x + limits.width &&
+        place.y + planned.height + frame_height_allowance <= limits.y + limits.height)
+        return;
     int x = 0;
     int y = 0;
     window.get_position(x, y);
@@ -498,23 +570,79 @@ void keep_on_work_area(Gtk::Window& window, const Area& work_area)
         window.move(inside_x, inside_y);
 }
 
-void fit_now(Gtk::Label& label, LongText& fit)
+void fit_now(Gtk::Label& label, LongText& fit, const Area& work_area)
 {
     auto* window = dynamic_cast<Gtk::Window*>(label.get_toplevel());
     if (window == nullptr)
         return;
+    ++fit.fits;
+    if (auto* text_label = dynamic_cast<TextLabel*>(&label))
+        text_label->release();
     if (label.get_line_wrap())
         choose_wrap_mode(label);
-    const Area work_area = work_area_of(*window);
     fit_in_place(label, fit, *window, work_area);
     if (window->get_mapped())
         keep_on_work_area(*window, work_area);
 }
 
-// A button label as long as a paragraph would make the window wider than the screen, and than a window can be:
-// one wider than half the work area ends in an ellipsis where the window does. Shorter ones are left as they
-// are, since an ellipsizing label asks for another least width and changes how a row of buttons is spread.
-void shorten_button_label(GtkWidget* widget, gpointer limit)
+void fit_now(Gtk::Label& label, LongText& fit)
+{
+    if (auto* window = dynamic_cast<Gtk::Window*>(label.get_toplevel()))
+        fit_now(label, fit, work_area_of(*window));
+}
+
+struct Room {
+    int width = 0;
+    int height = 0;
+};
+
+// What a label has for its text: its allocation inside its padding and border.
+Room room_in(Gtk::Label& label)
+{
+    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(label.gobj()));
+    const GtkStateFlags state = gtk_style_context_get_state(style);
+    GtkBorder padding{};
+    GtkBorder border{};
+    gtk_style_context_get_padding(style, state, &padding);
+    gtk_style_context_get_border(style, state, &border);
+    return Room{label.get_allocated_width() - padding.left - padding.right - border.left - border.right,
+                label.get_allocated_height() - padding.top - padding.bottom - border.top - border.bottom};
+}
+
+// Whether the label shows its new text in the room it has now, so that the window keeps its size. A short text
+// is laid out as the label lays it out, at the label's width, which the label then uses to measure and draw
+// itself; a longer one is looked at only until it grows past the label, so that the look takes no longer for a
+// long text than for one that fits.
+bool fits_current_size(Gtk::Label& label)
+{
+    if (!label.get_mapped())
+        return false;  // the text shows in the view, or the label is not on the screen yet
+    const Room room = room_in(label);
+    if (label.get_label().bytes() > first_look_bytes)
+        return !glance_at(label, Area{0, 0, room.width, room.height}).exceeds;
+    int width = 0;
+    int height = 0;
+    label.get_layout()->get_pixel_size(width, height);
+    return width <= room.width && height <= room.height;
+}
+
+// The label is fitted to the text it has when its turn comes, once a frame at most, and not to every text it
+// had in between.
+void queue_fit(GtkWidget* label, LongText& fit)
+{
+    fit.refit = Glib::signal_idle().connect(
+        [label, &fit]() {
+            fit.pace.request(*Glib::wrap(label), [label, &fit] { fit_now(*Glib::wrap(GTK_LABEL(label)), fit); },
+                             fit_priority);
+            return false;
+        },
+        fit_priority);
+}
+
+using ButtonLabelAction = std::function<void(GtkLabel*, int natural_width)>;
+
+// Each label of a button inside the widget, at any depth, with its natural width.
+void for_each_button_label(GtkWidget* widget, gpointer act)
 {
     if (GTK_IS_BUTTON(widget)) {
         GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
@@ -522,12 +650,31 @@ void shorten_button_label(GtkWidget* widget, gpointer limit)
             int minimum = 0;
             int natural = 0;
             gtk_widget_get_preferred_width(child, &minimum, &natural);
-            if (natural > *static_cast<const int*>(limit))
-                gtk_label_set_ellipsize(GTK_LABEL(child), PANGO_ELLIPSIZE_END);
+            (*static_cast<const ButtonLabelAction*>(act))(GTK_LABEL(child), natural);
         }
     }
     if (GTK_IS_CONTAINER(widget))
-        gtk_container_forall(GTK_CONTAINER(widget), shorten_button_label, limit);
+        gtk_container_forall(GTK_CONTAINER(widget), for_each_button_label, act);
+}
+
+// A button label as long as a paragraph would make the window wider than the screen, and than a window can be:
+// one wider than half the work area ends in an ellipsis where the window does. Shorter ones are left as they
+// are, since an ellipsizing label asks for another least width and changes how a row of buttons is spread.
+void shorten_button_labels(GtkWidget* window, int limit)
+{
+    ButtonLabelAction shorten = [limit](GtkLabel* label, int natural) {
+        if (natural > limit)
+            gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
+    };
+    for_each_button_label(window, &shorten);
+}
+
+int widest_button_label(GtkWidget* window)
+{
+    int widest = 0;
+    ButtonLabelAction measure = [&widest](GtkLabel*, int natural) { widest = std::max(widest, natural); };
+    for_each_button_label(window, &measure);
+    return widest;
 }
 
 void collect_fitted(GtkWidget* widget, gpointer found)
@@ -540,13 +687,107 @@ void collect_fitted(GtkWidget* widget, gpointer found)
 
 }  // namespace
 
+void TextLabel::hold()
+{
+    if (held_)
+        return;
+    held_ = true;
+    held_width_ = get_allocated_width();
+    held_height_ = get_allocated_height();
+}
+
+void TextLabel::release()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    queue_resize();
+}
+
 void TextLabel::get_preferred_width_vfunc(int& minimum_width, int& natural_width) const
 {
+    if (held_) {
+        minimum_width = natural_width = held_width_;
+        return;
+    }
+    // A label whose text changes under a window that is up asks for the width it has. Measuring its text
+    // would come to the same: it asks for its least width, which is the widest of its characters, since any
+    // line may break between them; but finding that lays the text out one character a line.
+    if (keeps_window_width && get_mapped()) {
+        minimum_width = natural_width = get_allocated_width();
+        return;
+    }
     Gtk::Label::get_preferred_width_vfunc(minimum_width, natural_width);
     if (widest >= 0)
         natural_width = std::max(minimum_width, std::min(natural_width, widest));
     else if (keeps_window_width)
         natural_width = minimum_width;
+}
+
+void TextLabel::get_preferred_width_for_height_vfunc(int height, int& minimum_width, int& natural_width) const
+{
+    if (held_)
+        minimum_width = natural_width = held_width_;
+    else
+        Gtk::Label::get_preferred_width_for_height_vfunc(height, minimum_width, natural_width);
+}
+
+void TextLabel::get_preferred_height_vfunc(int& minimum_height, int& natural_height) const
+{
+    if (held_)
+        minimum_height = natural_height = held_height_;
+    else
+        Gtk::Label::get_preferred_height_vfunc(minimum_height, natural_height);
+}
+
+void TextLabel::get_preferred_height_for_width_vfunc(int width, int& minimum_height, int& natural_height) const
+{
+    if (held_)
+        minimum_height = natural_height = held_height_;
+    else
+        Gtk::Label::get_preferred_height_for_width_vfunc(width, minimum_height, natural_height);
+}
+
+void TextLabel::on_size_allocate(Gtk::Allocation& allocation)
+{
+    // NOTE: a label finds its clip from the extents of all of its text, laid out at the new width.
+    if (!held_) {
+        Gtk::Label::on_size_allocate(allocation);
+        return;
+    }
+    set_allocation(allocation);
+    set_clip(allocation);
+}
+
+bool TextLabel::on_draw(const Cairo::RefPtr<Cairo::Context>& context)
+{
+    if (!held_) {
+        const bool handled = Gtk::Label::on_draw(context);
+        drawn_ = get_layout();
+        return handled;
+    }
+    if (!drawn_)
+        return true;
+    // Where the label drew it: at its start, and as high as its alignment puts it.
+    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(gobj()));
+    const GtkStateFlags state = gtk_style_context_get_state(style);
+    GtkBorder padding{};
+    GtkBorder border{};
+    gtk_style_context_get_padding(style, state, &padding);
+    gtk_style_context_get_border(style, state, &border);
+    const Room room = room_in(*this);
+    int width = 0;
+    int height = 0;
+    drawn_->get_pixel_size(width, height);
+    const bool left_to_right = get_direction() != Gtk::TEXT_DIR_RTL;
+    const double x = padding.left + border.left + (left_to_right ? 0 : std::max(0, room.width - width));
+    const double y = padding.top + border.top + std::max(0.0, (room.height - height) * static_cast<double>(get_yalign()));
+    context->save();
+    context->rectangle(0, 0, get_allocated_width(), get_allocated_height());
+    context->clip();
+    gtk_render_layout(style, context->cobj(), x, y, drawn_->gobj());
+    context->restore();
+    return true;
 }
 
 void let_text_outgrow_screen(Gtk::Label& label)
@@ -561,30 +802,55 @@ void let_text_outgrow_screen(Gtk::Label& label)
 
 void fit_texts_to_screen(Gtk::Window& window)
 {
-    int half_width = limits_within(work_area_of(window)).width / 2;
-    shorten_button_label(GTK_WIDGET(window.gobj()), &half_width);
+    placement_of(window);  // so that it hears of the window from its first configure event on
     std::vector<GtkWidget*> labels;
     collect_fitted(GTK_WIDGET(window.gobj()), &labels);
+    // Most dialogs are far smaller than any screen: the least work area decides for them as well as their own
+    // would, and the display server need not be asked for the pointer and the work area at all.
+    if (const std::optional<Area> least = least_work_area(window)) {
+        const int half_width = limits_within(*least).width / 2;
+        bool decided = widest_button_label(GTK_WIDGET(window.gobj())) > half_width;
+        for (std::size_t i = 0; i < labels.size() && !decided; ++i) {
+            LongText& fit = *long_text_of(labels[i]);
+            Gtk::Label& label = *Glib::wrap(GTK_LABEL(labels[i]));
+            if (label.get_line_wrap())
+                choose_wrap_mode(label);
+            decided = fit_in_place(label, fit, window, *least, true);
+        }
+        if (!decided)
+            return;
+    }
+    const Area work_area = work_area_of(window);
+    shorten_button_labels(GTK_WIDGET(window.gobj()), limits_within(work_area).width / 2);
     for (GtkWidget* label : labels)
-        fit_now(*Glib::wrap(GTK_LABEL(label)), *long_text_of(label));
+        fit_now(*Glib::wrap(GTK_LABEL(label)), *long_text_of(label), work_area);
 }
 
 void refit_text_to_screen(Gtk::Label& label)
 {
     GtkWidget* widget = GTK_WIDGET(label.gobj());
     LongText* fit = long_text_of(widget);
-    if (fit == nullptr || fit->refit.connected())
+    if (fit == nullptr)
         return;
     GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
     if (!GTK_IS_WINDOW(toplevel) || !gtk_widget_get_visible(toplevel))
         return;
-    // Ahead of GTK's own layout for the next frame, which would measure a text too long to measure.
-    fit->refit = Glib::signal_idle().connect(
-        [widget, fit]() {
-            fit_now(*Glib::wrap(GTK_LABEL(widget)), *fit);
-            return false;
-        },
-        G_PRIORITY_HIGH_IDLE);
+    // Before anything lays the new text out: a long word would take Pango time that grows with its square.
+    if (label.get_line_wrap())
+        choose_wrap_mode(label);
+    if (fit->refit.connected() || fit->pace.waiting())
+        return;  // a fit is on its way and will find the new text; the label is held until then
+    if (fits_current_size(label))
+        return;
+    if (auto* text_label = dynamic_cast<TextLabel*>(&label); text_label != nullptr && label.get_mapped())
+        text_label->hold();
+    queue_fit(widget, *fit);
+}
+
+unsigned times_fitted(const Gtk::Label& label)
+{
+    const LongText* fit = long_text_of(GTK_WIDGET(label.gobj()));
+    return fit == nullptr ? 0 : fit->fits;
 }
 
 }  // namespace qor

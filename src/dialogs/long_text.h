@@ -29,8 +29,26 @@ public:
     int widest = -1;  // the largest natural width in pixels, -1 for none
     bool keeps_window_width = false;
 
+    // Until the label is fitted to a new text that may not fit it, it keeps its size and goes on showing what it
+    // showed before, without laying the new text out: GTK would lay all of it out at once, in time that grows
+    // with the square of its paragraphs.
+    void hold();
+    void release();
+    bool held() const { return held_; }
+
 protected:
     void get_preferred_width_vfunc(int& minimum_width, int& natural_width) const override;
+    void get_preferred_height_vfunc(int& minimum_height, int& natural_height) const override;
+    void get_preferred_height_for_width_vfunc(int width, int& minimum_height, int& natural_height) const override;
+    void get_preferred_width_for_height_vfunc(int height, int& minimum_width, int& natural_width) const override;
+    void on_size_allocate(Gtk::Allocation& allocation) override;
+    bool on_draw(const Cairo::RefPtr<Cairo::Context>& context) override;
+
+private:
+    bool held_ = false;
+    int held_width_ = 0;
+    int held_height_ = 0;
+    Glib::RefPtr<Pango::Layout> drawn_{};  // what the label last drew
 };
 
 // Lets the label's text outgrow the screen: long words break where they must, and the label is fitted when
@@ -41,8 +59,13 @@ void let_text_outgrow_screen(Gtk::Label& label);
 // work area short with an ellipsis: call once the window's content is shown and before the window itself is.
 void fit_texts_to_screen(Gtk::Window& window);
 
-// Fits such a label again after its text changed, before the window next takes its size; nothing while the
-// window is not shown.
+// Fits such a label again after its text changed; nothing while the window is not shown, nor when the new text
+// fits the room the label has. The fit never holds a frame back: it comes when the main loop has nothing more
+// urgent to do than the lines of a flood, and once a frame at most however often the text changes. Until then a
+// TextLabel is held.
 void refit_text_to_screen(Gtk::Label& label);
+
+// How many times the label has been fitted since it was let outgrow the screen: what fitting costs is seen in it.
+unsigned times_fitted(const Gtk::Label& label);
 
 }  // namespace qor

@@ -1,6 +1,5 @@
 #include "dialogs/work_area.h"
 
-#include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>
 
@@ -9,9 +8,50 @@
 namespace qor {
 namespace {
 
-// Room for what a window manager puts around a window (a title bar, borders), known only once it is mapped.
-constexpr int frame_width_allowance = 16;
-constexpr int frame_height_allowance = 48;
+GQuark placement_quark()
+{
+    static const GQuark quark = g_quark_from_static_string("qor-placement");
+    return quark;
+}
+
+void forget_placement(gpointer data)
+{
+    auto* place = static_cast<Placement*>(data);
+    g_signal_handler_disconnect(place->display, place->monitor_removed);
+    g_signal_handler_disconnect(place->screen, place->monitors_changed);
+    delete place;
+}
+
+void forget_work_area(gpointer data)
+{
+    static_cast<Placement*>(data)->monitor = nullptr;
+}
+
+void forget_removed_monitor(GdkDisplay*, GdkMonitor*, gpointer data)
+{
+    forget_work_area(data);
+}
+
+gboolean note_configure(GtkWidget* window, GdkEventConfigure* event, gpointer data)
+{
+    auto* place = static_cast<Placement*>(data);
+    const bool moved = !place->placed || event->x != place->x || event->y != place->y;
+    place->placed = true;
+    place->x = event->x;
+    place->y = event->y;
+    // A window that went over to another monitor needs that monitor's work area. (Where the display server
+    // tells no window its position, as on Wayland, it never seems to move.)
+    if (moved && place->monitor != nullptr &&
+        gdk_display_get_monitor_at_point(gtk_widget_get_display(window), event->x + event->width / 2,
+                                         event->y + event->height / 2) != place->monitor)
+        place->monitor = nullptr;
+    return FALSE;
+}
+
+void note_unmap(GtkWidget*, gpointer data)
+{
+    static_cast<Placement*>(data)->placed = false;
+}
 
 GdkMonitor* monitor_of(Gtk::Window& window)
 {
@@ -36,12 +76,55 @@ GdkMonitor* monitor_of(Gtk::Window& window)
 
 }  // namespace
 
+Placement& placement_of(Gtk::Window& window)
+{
+    GObject* object = G_OBJECT(window.gobj());
+    if (auto* known = static_cast<Placement*>(g_object_get_qdata(object, placement_quark())))
+        return *known;
+    auto* place = new Placement;
+    place->display = gtk_widget_get_display(GTK_WIDGET(window.gobj()));
+    place->screen = gtk_widget_get_screen(GTK_WIDGET(window.gobj()));
+    place->monitor_removed = g_signal_connect(place->display, "monitor-removed", G_CALLBACK(forget_removed_monitor),
+                                              place);
+    place->monitors_changed = g_signal_connect_swapped(place->screen, "monitors-changed",
+                                                       G_CALLBACK(forget_work_area), place);
+    g_signal_connect(object, "configure-event", G_CALLBACK(note_configure), place);
+    g_signal_connect(object, "unmap", G_CALLBACK(note_unmap), place);
+    g_object_set_qdata_full(object, placement_quark(), place, forget_placement);
+    return *place;
+}
+
+// Each question costs a round trip to the display server (the pointer, the current desktop, the work areas),
+// which over a remote connection is milliseconds: the answer is kept.
 Area work_area_of(Gtk::Window& window)
 {
-    GdkRectangle area{0, 0, G_MAXSHORT, G_MAXSHORT};
-    if (GdkMonitor* monitor = monitor_of(window))
-        gdk_monitor_get_workarea(monitor, &area);
-    return Area{area.x, area.y, area.width, area.height};
+    Placement& place = placement_of(window);
+    if (place.monitor == nullptr) {
+        GdkRectangle area{0, 0, G_MAXSHORT, G_MAXSHORT};
+        GdkMonitor* monitor = monitor_of(window);
+        if (monitor != nullptr)
+            gdk_monitor_get_workarea(monitor, &area);
+        place.monitor = monitor;
+        place.work_area = Area{area.x, area.y, area.width, area.height};
+    }
+    return place.work_area;
+}
+
+std::optional<Area> least_work_area(Gtk::Window& window)
+{
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window.gobj()));
+    const int monitors = gdk_display_get_n_monitors(display);
+    std::optional<Area> least;
+    for (int i = 0; i < monitors; ++i) {
+        GdkRectangle geometry{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
+        const Area half{0, 0, geometry.width / 2, geometry.height / 2};
+        if (!least)
+            least = half;
+        least->width = std::min(least->width, half.width);
+        least->height = std::min(least->height, half.height);
+    }
+    return least;
 }
 
 Area limits_within(const Area& work_area)

@@ -17,6 +17,10 @@ constexpr unsigned lines_per_clock_check = 128;
 // Enough for the GUI to take a few milliseconds' worth of lines in one go; a reader that finds the queue
 // this full waits, so a producer faster than the GUI costs neither memory nor lines.
 constexpr std::size_t queue_limit = std::size_t{1} << 20;
+// About a frame: what the lines ask for would not reach the screen any sooner.
+constexpr unsigned look_again_ms = 16;
+// Lines that come faster than this are a flood, which the GUI takes as fast as it can.
+constexpr std::size_t flood_size = queue_limit / 4;
 
 }  // namespace
 
@@ -25,10 +29,12 @@ LineChannel::LineChannel(LineConsumer& consumer) : consumer_(&consumer)
     wakeup_.connect(sigc::mem_fun(*this, &LineChannel::deliver_lines));
 }
 
-void LineChannel::wake_gui(std::unique_lock<std::mutex>& lock)
+void LineChannel::wake_gui(std::unique_lock<std::mutex>& lock, bool now)
 {
-    const bool wake = !gui_awake_;
+    const bool wake = !gui_awake_ || (now && gui_looks_later_);
     gui_awake_ = true;
+    if (wake)
+        gui_looks_later_ = false;
     lock.unlock();
     if (wake)
         wakeup_.emit();
@@ -42,7 +48,7 @@ bool LineChannel::push_lines(std::string_view lines)
     if (closed_)
         return false;
     queue_.append(lines);
-    wake_gui(lock);
+    wake_gui(lock, queue_.size() >= flood_size);
     return true;
 }
 
@@ -52,7 +58,7 @@ void LineChannel::end_input()
     if (closed_)
         return;
     input_ended_ = true;
-    wake_gui(lock);
+    wake_gui(lock, true);
 }
 
 void LineChannel::fail(std::exception_ptr failure)
@@ -61,13 +67,14 @@ void LineChannel::fail(std::exception_ptr failure)
     if (closed_)
         return;
     failure_ = std::move(failure);
-    wake_gui(lock);
+    wake_gui(lock, true);
 }
 
 void LineChannel::deliver_lines()
 {
     if (continuation_.connected())
         return;  // the idle callback is already on it
+    look_again_.disconnect();  // the reader could not wait for it
     try {
         if (deliver_slice())
             continuation_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &LineChannel::deliver_slice),
@@ -78,36 +85,53 @@ void LineChannel::deliver_lines()
     }
 }
 
+bool LineChannel::look_again()
+{
+    try {
+        if (deliver_slice() && !continuation_.connected())
+            continuation_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &LineChannel::deliver_slice),
+                                                        Glib::PRIORITY_DEFAULT_IDLE);
+    } catch (...) {
+        give_up(std::current_exception());
+    }
+    return false;
+}
+
 // True while lines are left for a later slice.
 bool LineChannel::deliver_slice()
 {
     if (closed_ || end_delivered_)
         return false;
     delivering_ = true;
-    bool more = false;
+    Next next = Next::Nothing;
     try {
-        more = hand_over_slice();
+        next = hand_over_slice();
     } catch (...) {
         // Nothing may leave an idle callback either; a consumer that threw gets nothing but the failure.
         give_up(std::current_exception());
     }
     delivering_ = false;
-    if (closed_)
+    if (closed_) {
         taken_ = std::string();  // no line is in the consumer's hands any more
-    return more && !closed_;
+        return false;
+    }
+    if (next == Next::Look)
+        look_again_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &LineChannel::look_again), look_again_ms);
+    return next == Next::Slice;
 }
 
-bool LineChannel::hand_over_slice()
+LineChannel::Next LineChannel::hand_over_slice()
 {
     const auto deadline = std::chrono::steady_clock::now() + delivery_slice;
     for (unsigned delivered = 1;; ++delivered) {
         if (closed_)
-            return false;
+            return Next::Nothing;
         if (taken_next_ == taken_.size()) {
             taken_.clear();
             taken_next_ = 0;
             std::unique_lock<std::mutex> lock(mutex_);
             if (!queue_.empty()) {
+                gui_looks_later_ = false;
                 // The two buffers trade places, so neither is allocated again while the flood lasts.
                 taken_.swap(queue_);
                 lock.unlock();
@@ -120,12 +144,18 @@ bool LineChannel::hand_over_slice()
                     consumer_->input_failed(failure);
                 else
                     consumer_->end_of_input();
-                return false;
+                return Next::Nothing;
+            } else if (delivered > 1) {
+                // Lines are coming: the GUI stays awake and looks for the next ones itself.
+                gui_looks_later_ = true;
+                lock.unlock();
+                consumer_->end_slice();
+                return Next::Look;
             } else {
                 gui_awake_ = false;  // from here on the reader has to wake us for the next line
                 lock.unlock();
                 consumer_->end_slice();
-                return false;
+                return Next::Nothing;
             }
         }
         const char* line = taken_.data() + taken_next_;
@@ -135,9 +165,9 @@ bool LineChannel::hand_over_slice()
         consumer_->take_line(std::string_view(line, length));
         if (delivered % lines_per_clock_check == 0 && std::chrono::steady_clock::now() >= deadline) {
             if (closed_)
-                return false;
+                return Next::Nothing;
             consumer_->end_slice();
-            return true;
+            return Next::Slice;
         }
     }
 }
@@ -160,6 +190,7 @@ void LineChannel::close()
     }
     room_.notify_all();
     continuation_.disconnect();
+    look_again_.disconnect();
     consumer_ = nullptr;
     // The consumer may be closing from inside take_line, holding a view of the current line.
     if (!delivering_)

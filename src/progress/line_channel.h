@@ -51,13 +51,16 @@ private:
     friend LineChannel& open_line_channel(LineConsumer& consumer);
     explicit LineChannel(LineConsumer& consumer);
 
-    // Wakes the GUI thread unless it is already awake; called with the lock held, emits after releasing it.
-    void wake_gui(std::unique_lock<std::mutex>& lock);
+    // Wakes the GUI thread unless it is already awake, or, `now`, unless it is doing more than meaning to look
+    // later; called with the lock held, emits after releasing it.
+    void wake_gui(std::unique_lock<std::mutex>& lock, bool now);
     // Hands lines to the consumer for a few milliseconds, then leaves the rest to an idle callback that runs
     // below drawing and input, so the window keeps being painted and keeps answering during a flood.
     void deliver_lines();
     bool deliver_slice();
-    bool hand_over_slice();
+    enum class Next { Nothing, Slice, Look };
+    Next hand_over_slice();
+    bool look_again();
     void give_up(std::exception_ptr failure);
 
     std::mutex mutex_{};
@@ -69,8 +72,13 @@ private:
     // Set by the reader when it wakes the GUI thread, cleared by the GUI thread when it finds nothing left
     // to do: one wake-up per idle spell of the GUI instead of one per read, so a flood can neither fill the
     // dispatcher's pipe (which would block the reader) nor keep its source always ready (which would
-    // starve drawing and input, as that source outranks them).
+    // starve drawing and input, as that source outranks them). While lines come at a steady pace, the GUI
+    // stays awake and looks for them itself, a frame's time after it took the last ones, instead of being
+    // woken for each read.
     bool gui_awake_ = false;
+    // The GUI is awake only in that it will look for lines a frame's time from now: a reader that has queued
+    // so many that they could fill the queue before then, or has come to the end, wakes it at once.
+    bool gui_looks_later_ = false;
     // Written under mutex_ on the GUI thread only, so that thread may read it without locking.
     bool closed_ = false;
 
@@ -81,6 +89,7 @@ private:
     bool delivering_ = false;  // inside deliver_slice, so a line may be in the consumer's hands
     bool end_delivered_ = false;
     sigc::connection continuation_{};
+    sigc::connection look_again_{};
     Glib::Dispatcher wakeup_{};
 };
 

@@ -7,6 +7,7 @@
 #include "progress/line_channel.h"
 #include "progress/stdin_reader.h"
 
+#include <atkmm/object.h>
 #include <glibmm/error.h>
 #include <glibmm/main.h>
 #include <glibmm/ustring.h>
@@ -20,9 +21,11 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <signal.h>
 #include <unistd.h>
@@ -75,6 +78,71 @@ Glib::ustring label_text(std::string_view bytes)
     // Input lines are bytes; the label only takes UTF-8.
     return unescape_text(displayable_text(bytes));
 }
+
+// A label shows this much of a text at the most: what one --text can hold (the longest argument Linux passes),
+// and far more than any screen shows at once. Beyond it, laying the text out would take ever more time and
+// memory for nothing anyone could see.
+constexpr std::size_t label_text_limit = std::size_t{128} << 10;
+// And no paragraph of more characters than this, which is more than a screen holds: Pango lays out a paragraph
+// in one piece, in time that grows faster than its length.
+constexpr std::size_t paragraph_limit = std::size_t{16} << 10;
+
+// The start of a text that is longer than a label shows, up to where it passes one of the limits, cut where a
+// character ends; none for a text within them. Markup stays markup: a tag or an entity that the cut would
+// split goes with the rest, and the elements still open are closed.
+std::optional<std::string> start_of(const std::string& text, bool markup)
+{
+    std::vector<std::string> open;
+    std::size_t run = 0;    // characters of the paragraph so far
+    std::size_t whole = 0;  // where the last whole piece (a character, tag or entity) ends
+    while (whole < text.size()) {
+        const char c = text[whole];
+        std::size_t next = whole + 1;
+        if (markup && (c == '<' || c == '&')) {
+            next = text.find(c == '<' ? '>' : ';', whole);
+            if (next == std::string::npos)
+                break;
+            ++next;
+        } else {
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+                ++next;
+        }
+        const bool tag = markup && c == '<';
+        run = c == '\n' ? 0 : run + (tag ? 0 : 1);
+        if (next > label_text_limit || run > paragraph_limit)
+            break;
+        if (tag) {
+            const std::string_view inside(text.data() + whole + 1, next - whole - 2);
+            if (!inside.empty() && inside.front() == '/') {
+                if (!open.empty())
+                    open.pop_back();
+            } else if (!inside.empty() && inside.front() != '!' && inside.front() != '?' && inside.back() != '/') {
+                open.emplace_back(inside.substr(0, inside.find_first_of(" \t\r\n")));
+            }
+        }
+        whole = next;
+    }
+    if (whole == text.size())
+        return std::nullopt;
+    std::string start = text.substr(0, whole);
+    for (auto element = open.rbegin(); element != open.rend(); ++element)
+        start += "</" + *element + ">";
+    return start;
+}
+
+// The text of markup that parses, without the markup.
+Glib::ustring text_of_markup(const Glib::ustring& markup)
+{
+    char* text = nullptr;
+    if (!pango_parse_markup(markup.c_str(), -1, 0, nullptr, &text, nullptr, nullptr))
+        return markup;
+    Glib::ustring plain(text);
+    g_free(text);
+    return plain;
+}
+
+// Below GTK's layout and paint, above the lines of a flood.
+constexpr int show_priority = GDK_PRIORITY_REDRAW + 10;
 
 }  // namespace
 
@@ -138,8 +206,12 @@ void ProgressHandles::take_line(std::string_view line)
 
 void ProgressHandles::end_slice()
 {
-    if (!ended)
-        show_pending();
+    if (ended)
+        return;
+    pace->request(*bar, [this] {
+        if (!ended)
+            show_pending();
+    }, show_priority);
 }
 
 void ProgressHandles::end_of_input()
@@ -176,15 +248,36 @@ void ProgressHandles::show_pending()
         pending.percentage = -1;
     }
     if (pending.has_label) {
-        show_label(pending.label);
+        // The same text once more would change nothing but cost a new layout of it.
+        if (pending.label != shown_label) {
+            show_label(pending.label);
+            shown_label.emplace().swap(pending.label);
+        }
         pending.has_label = false;
     }
 }
 
-void ProgressHandles::show_label(std::string_view text)
+void ProgressHandles::show_label(std::string_view bytes)
 {
-    set_label_text(*label, label_text(text), no_markup);
+    const Glib::ustring text = label_text(bytes);
+    // No paragraph of a shorter text can be too long.
+    const bool long_text = text.bytes() > paragraph_limit;
+    const bool markup = long_text && shows_as_markup(text, no_markup);
+    std::optional<std::string> start = long_text ? start_of(text.raw(), markup) : std::nullopt;
+    if (!start) {
+        set_label_text(*label, text, no_markup);
+        name_after_label(*bar, label);
+        if (names_label)
+            label->get_accessible()->set_name(label->get_text());
+        return;
+    }
+    // The label shows the start of the text; a screen reader gets all of it.
+    set_label_text(*label, Glib::ustring(std::move(*start)), no_markup || !markup);
     name_after_label(*bar, label);
+    const Glib::ustring whole = markup ? text_of_markup(text) : text;
+    bar->get_accessible()->set_name(whole);
+    label->get_accessible()->set_name(whole);
+    names_label = true;
 }
 
 void ProgressHandles::finish_progress()
@@ -281,6 +374,7 @@ ExitStatus run_progress_dialog(const DialogOptions& options, pid_t started_by)
     const int response = show_and_run(dialog, options);
     channel.close();
     handles.pulse_timer.disconnect();
+    handles.pace->cancel();
     if (handles.failure) {
         report_failure(failure_message(handles.failure));
         return ExitStatus::Error;

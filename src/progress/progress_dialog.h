@@ -2,6 +2,7 @@
 
 #include "cli/dialog_options.h"
 #include "dialogs/answer.h"
+#include "dialogs/once_per_frame.h"
 #include "progress/line_channel.h"
 #include "progress/progress_line.h"
 
@@ -10,6 +11,8 @@
 #include <sigc++/connection.h>
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,9 +53,11 @@ struct PendingProgress {
 
 // The widgets that the input lines act on, the options that decide how, and what the lines have asked for
 // that the widgets do not show yet. The channel hands the lines over in slices of a few milliseconds; each
-// line is read at once, but the widgets are touched once per slice, with what the slice's last lines left:
-// the same states as line by line, without the cost of every intermediate one. Finishing is the exception:
-// it happens at the very line that finishes.
+// line is read at once, but the widgets are touched once per slice at most, with what the slice's last lines
+// left: the same states as line by line, without the cost of every intermediate one. While the window is on
+// the screen they are touched once a frame at most, since nothing reaches the screen in between: a slice that
+// ends within the frame in which the widgets were touched leaves the rest to the end of the frame. Finishing
+// is the exception: it happens at the very line that finishes.
 struct ProgressHandles : LineConsumer {
     Gtk::Dialog* dialog = nullptr;
     Gtk::Label* label = nullptr;  // null without --text: label lines then change nothing
@@ -66,6 +71,9 @@ struct ProgressHandles : LineConsumer {
     bool finished = false;
     bool ended = false;  // --auto-close has answered: nothing after that line counts
     PendingProgress pending{};
+    std::optional<std::string> shown_label{};  // the label line's text the label shows, none for --text
+    bool names_label = false;  // the label's accessible name is set, not taken from the label
+    std::unique_ptr<OncePerFrame> pace = std::make_unique<OncePerFrame>();
     std::exception_ptr failure{};  // why the input could not be taken, once it could not
 
     void take_line(std::string_view line) override;

@@ -16,8 +16,11 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/messagedialog.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -253,8 +256,11 @@ TEST(LongText, ProgressLabelLinesMoveBetweenLabelAndViewAndKeepTheWidth)
         for (const auto& step : steps) {
             SCOPED_TRACE(step.line.substr(0, 30));
             handles.handle_progress_line(&step.line);
+            // The fit comes once a frame at most, and the label is held until it has come.
+            const auto* label = dynamic_cast<const TextLabel*>(handles.label);
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(wait_until([&] { return (shown_view(shown) != nullptr) == step.in_view && !label->held(); }));
             drain_main_loop();
-            EXPECT_EQ(shown_view(shown) != nullptr, step.in_view);
             EXPECT_EQ(handles.label->get_text(), step.line.substr(2));  // the label keeps the text, shown or not
             EXPECT_EQ(shown.get_allocated_width(), width);
             EXPECT_LE(shown.get_allocated_height(), work_area_of(shown).height);
@@ -263,6 +269,101 @@ TEST(LongText, ProgressLabelLinesMoveBetweenLabelAndViewAndKeepTheWidth)
     });
     EXPECT_EQ(show_and_run(dialog, DialogOptions{}), Gtk::RESPONSE_CANCEL);
     EXPECT_TRUE(lines.acted());
+}
+
+// A progress dialog whose label the action changes while the dialog is up.
+void with_progress_label(const std::function<void(Gtk::Dialog&, Gtk::Label&)>& action)
+{
+    Gtk::Dialog dialog;
+    ProgressHandles handles = build_progress_dialog(dialog, DialogOptions{.text = "Copying"});
+    const WhenDialogRuns act([&](Gtk::Dialog& shown) {
+        drain_main_loop();
+        action(shown, *handles.label);
+        shown.response(Gtk::RESPONSE_CANCEL);
+    });
+    EXPECT_EQ(show_and_run(dialog, DialogOptions{}), Gtk::RESPONSE_CANCEL);
+    EXPECT_TRUE(act.acted());
+}
+
+bool settled(Gtk::Label& label)
+{
+    const auto* text_label = dynamic_cast<const TextLabel*>(&label);
+    return text_label != nullptr && !text_label->held();
+}
+
+TEST(LongText, ANewTextThatFitsTheLabelIsNotFittedAgain)
+{
+    with_progress_label([](Gtk::Dialog& dialog, Gtk::Label& label) {
+        const unsigned before = times_fitted(label);
+        for (const char* text : {"Copying file 1", "Copying file 2 of 3", "<b>Done</b>", "Copying"}) {
+            SCOPED_TRACE(text);
+            set_label_text(label, text, false);
+            drain_main_loop();
+            EXPECT_EQ(times_fitted(label), before);
+            EXPECT_TRUE(settled(label));
+        }
+        // A text that does not fit is fitted, once.
+        set_label_text(label, build_output(4000), false);
+        EXPECT_TRUE(wait_until([&] { return shown_view(dialog) != nullptr && settled(label); }));
+        drain_main_loop();
+        EXPECT_EQ(times_fitted(label), before + 1);
+    });
+}
+
+TEST(LongText, ATextThatKeepsChangingIsFittedOnceAFrameAtMost)
+{
+    with_progress_label([](Gtk::Dialog& dialog, Gtk::Label& label) {
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(dialog.gobj()));
+        ASSERT_NE(clock, nullptr);
+        const std::string texts[] = {build_output(4000), "Copying file 1"};  // in the view, in the label
+        const gint64 first_frame = gdk_frame_clock_get_frame_counter(clock);
+        const unsigned before = times_fitted(label);
+        constexpr int changes = 60;
+        for (int n = 0; n < changes; ++n) {
+            set_label_text(label, texts[n % 2], false);
+            // Whatever the main loop has ready runs, frames included once they are due.
+            test::run_main_loop_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(wait_until([&] { return shown_view(dialog) == nullptr && settled(label); }));
+        drain_main_loop();
+        const gint64 frames = gdk_frame_clock_get_frame_counter(clock) - first_frame;
+        const unsigned fits = times_fitted(label) - before;
+        std::printf("# %d changes of the text: %u fits in %lld frames\n", changes, fits, static_cast<long long>(frames));
+        EXPECT_GE(fits, 1u);
+        EXPECT_LE(fits, static_cast<unsigned>(frames) + 1);
+        EXPECT_TRUE(label.get_mapped());
+        EXPECT_EQ(label.get_text(), texts[1]);
+    });
+}
+
+TEST(LongText, AListBesideALongTextKeepsRoomForItsRows)
+{
+    const struct {
+        int rows;
+        bool all_shown;
+    } cases[] = {{10, true}, {2000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows");
+        DialogOptions options{.text = build_output(2000), .columns = {"A"}};
+        for (int n = 0; n < c.rows; ++n)
+            options.rows.push_back("row " + std::to_string(n));
+        ListDialog list(options);
+        const WhenDialogRuns inspect([&c, &list](Gtk::Dialog& dialog) {
+            drain_main_loop();
+            ASSERT_NE(shown_view(dialog), nullptr);
+            const GdkRectangle area = work_area_of(dialog);
+            EXPECT_LE(dialog.get_allocated_height(), area.height);
+            Gtk::ScrolledWindow& rows = *list.widgets().scroller;
+            const Glib::RefPtr<Gtk::Adjustment> scrolled = rows.get_vadjustment();
+            if (c.all_shown)
+                EXPECT_LE(scrolled->get_upper(), scrolled->get_page_size());  // nothing to scroll to
+            else
+                EXPECT_GE(rows.get_allocated_height(), area.height / 3);
+            dialog.response(Gtk::RESPONSE_CANCEL);
+        });
+        show_and_run(list.dialog(), options);
+        EXPECT_TRUE(inspect.acted());
+    }
 }
 
 // The height of one line of the markup, laid out as the widget lays it out.

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -315,6 +316,55 @@ TEST(ProgressDialog, SlicedLinesShowWhatLineByLineShows)
                 EXPECT_EQ(sliced.frame(), line_by_line.frame()) << "after line " << cut;
             }
         }
+    }
+}
+
+std::string repeated(const std::string& piece, std::size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t n = 0; n < times; ++n)
+        text += piece;
+    return text;
+}
+
+// A label line of more than any screen shows: the label shows its start, with its markup, and a screen reader
+// gets all of it.
+TEST(ProgressDialog, ALabelLineLongerThanAnyScreenShowsItsStart)
+{
+    const std::size_t most_bytes = std::size_t{128} << 10;
+    const std::size_t most_in_a_paragraph = std::size_t{16} << 10;
+    const struct {
+        const char* name;
+        bool no_markup;
+        std::string text;     // of the line, after "# "
+        Glib::ustring whole;  // as a screen reader gets it
+        bool markup;          // the label shows it as markup (text without tags parses as markup too)
+        Glib::ustring shown;  // the start of what the label shows
+        std::size_t length;   // in characters
+    } cases[] = {
+        {"one word", false, std::string(200000, 'W'), Glib::ustring(200000, 'W'), true, "WWW", most_in_a_paragraph},
+        {"words in bold", false, "<b>" + repeated("word ", 40000) + "</b>", repeated("word ", 40000), true,
+         "word word", most_in_a_paragraph},
+        {"tags as text", true, "<b>" + repeated("word ", 40000) + "</b>", "<b>" + repeated("word ", 40000) + "</b>",
+         false, "<b>word", most_in_a_paragraph},
+        {"lines", false, repeated("line\\n", 60000), repeated("line\n", 60000), true, "line\nline\n", most_bytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fed fed(DialogOptions{.text = "start", .no_markup = c.no_markup});
+        fed.handles.handle_progress_line(std::make_unique<std::string>("# " + c.text).get());
+        const Glib::ustring shown = fed.handles.label->get_text();
+        EXPECT_EQ(fed.handles.label->get_use_markup(), c.markup);
+        EXPECT_EQ(shown.substr(0, c.shown.size()), c.shown);
+        EXPECT_LE(shown.size(), c.length);
+        EXPECT_GT(shown.size(), c.length - 8);  // up to the last whole character, word or line
+        EXPECT_EQ(fed.handles.bar->get_accessible()->get_name(), c.whole);
+        EXPECT_EQ(fed.handles.label->get_accessible()->get_name(), c.whole);
+        // A short line after it is shown whole, by the label and to a screen reader alike.
+        fed.handles.handle_progress_line(std::make_unique<std::string>("# done").get());
+        EXPECT_EQ(fed.handles.label->get_text(), "done");
+        EXPECT_EQ(fed.handles.label->get_accessible()->get_name(), "done");
     }
 }
 

@@ -73,6 +73,7 @@ struct Recorder : LineConsumer {
     std::exception_ptr failure{};
     bool called_after_end = false;
     bool lines_not_shown = false;  // lines taken since the last end_slice
+    int slices = 0;
     std::function<void(std::string_view)> on_line{};
     std::function<void()> on_done{};
 
@@ -88,6 +89,7 @@ struct Recorder : LineConsumer {
     {
         note_call();
         lines_not_shown = false;
+        ++slices;
     }
     void end_of_input() override
     {
@@ -431,6 +433,31 @@ std::size_t fill_while_the_reader_takes(int write_end, const std::string& reader
     }
     fcntl(write_end, F_SETFL, fcntl(write_end, F_GETFL) & ~O_NONBLOCK);
     return written;
+}
+
+// A job that reports at a steady pace: the GUI, awake while lines keep coming, looks for them itself rather
+// than being woken for each, and none is lost or comes late, nor does the end.
+TEST_F(StdinReader, LinesAtASteadyPaceAllComeAndTheEndAfterThem)
+{
+    Recorder recorder;
+    start_reader(recorder);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 400; ++i)
+        expected.push_back(std::to_string(i % 100));
+    std::thread writer([this, &expected] {
+        for (const std::string& line : expected) {
+            write_input(line + "\n");
+            std::this_thread::sleep_for(1ms);
+        }
+        close_input();
+    });
+    EXPECT_TRUE(deliver(recorder));
+    writer.join();
+    EXPECT_EQ(recorder.lines, expected);
+    EXPECT_EQ(recorder.ends, 1);
+    EXPECT_FALSE(recorder.called_after_end);
+    EXPECT_FALSE(recorder.lines_not_shown);
+    std::printf("# %zu lines a millisecond apart came in %d slices\n", expected.size(), recorder.slices);
 }
 
 TEST_F(StdinReader, AProducerFasterThanTheGuiIsHeldBackWithoutLosingALine)

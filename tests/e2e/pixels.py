@@ -1,10 +1,11 @@
 """What the X server shows of a window, read back for tests, and images made for them."""
 
 import struct
-import time
 import zlib
 
 from Xlib import X, Xatom
+
+from session import wait_for
 
 
 def png(width, height, rgba):
@@ -29,17 +30,20 @@ class Screen:
         image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
         return geometry.width, geometry.height, bytes(image.data)
 
-    def settled_capture(self, window, timeout=5.0):
-        """A capture once two in a row agree, so that the first paint is complete."""
-        deadline = time.monotonic() + timeout
-        previous = None
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
+    def settled_capture(self, window):
+        """A capture once two in a row agree with the program having handled its events in between, so
+        that the first paint is complete. Where a test knows what the window is to show, it waits for
+        that instead."""
+        previous = [None]
+
+        def settled():
+            self.server.handled(window)
             current = self.capture(window)
-            if current == previous:
+            if current == previous[0]:
                 return current
-            previous = current
-        raise AssertionError("the window kept changing")
+            previous[0] = current
+            return None
+        return wait_for(settled, "the window stopped changing")
 
     @staticmethod
     def pixel(capture, x, y):

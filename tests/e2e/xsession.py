@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from session import XServer, process_tree, run_environment
+from session import LIMIT, XServer, process_tree, run_environment, wait_for
 
 PROGRAM = os.environ.get("QOR_DIALOGS", "")
 
@@ -30,11 +30,11 @@ class Run:
         self.process = subprocess.Popen(list(argv), env=run_environment(server.name, env=env, unset=unset),
                                         stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
 
-    def window(self, timeout=10.0, count=1):
+    def window(self, timeout=LIMIT, count=1):
         """The window of the program, or of the program a shell started."""
         return self.server.wait_window(self.process, timeout, count)
 
-    def finish(self, timeout=10.0):
+    def finish(self, timeout=LIMIT):
         """(status, stdout, stderr); a run that does not end in time is killed and fails the test."""
         try:
             out, err = self.process.communicate(timeout=timeout)
@@ -84,9 +84,40 @@ class X11TestCase(unittest.TestCase):
         """`sh -c script` with $0 naming the program and $@ the arguments, as a script would start it."""
         return self.run_command(["/bin/sh", "-c", script, PROGRAM, *args], **kwargs)
 
-    def assertEnds(self, run, status, out=b"", err=b"", timeout=10.0):
+    def assertEnds(self, run, status, out=b"", err=b"", timeout=LIMIT):
         got_status, got_out, got_err = run.finish(timeout)
         self.assertEqual((got_status, got_out, got_err), (status, out, err))
+
+    def assertDeclined(self, run, window):
+        """The question asked over the window has gone and the dialog goes on: it still handles its events."""
+        def back():
+            if run.process.poll() is not None:
+                raise AssertionError(f"the program ended with {run.process.returncode} when the question went")
+            return [shown.id for shown in self.server.windows_of(run.process.pid)] == [window.id]
+        wait_for(back, "the question gone and the dialog still up")
+        self.server.handled(window, run.process)
+
+    def asked(self, start, timeout=3):
+        """(run, window, question) of start(seconds), a run with that --timeout whose Return brings up a
+        question over its window. A timeout that ends the run before the question is up leaves nothing to see:
+        the run is made again with twice the time, so that a slow machine gets the time it needs."""
+        while True:
+            run = start(timeout)
+            window = run.window()
+            self.server.focus(window)
+            self.server.key("Return")
+
+            def up_or_ended():
+                shown = self.server.windows_of(run.process.pid)
+                if len(shown) >= 2:
+                    return shown[-1]
+                return run.process.poll() is not None
+            question = wait_for(up_or_ended, "the question or the end of the run")
+            if question is not True:
+                return run, window, question
+            self.assertEnds(run, 5)
+            timeout *= 2
+            self.assertLessEqual(timeout, LIMIT, "the question never came up before the timeout")
 
     def temporary_directory(self):
         directory = tempfile.TemporaryDirectory(prefix="qor-e2e-")

@@ -142,7 +142,8 @@ void limit_address_space_to_one_more_thread()
 }
 
 // Reads standard input into a recorder until the channel gives up; exits 0 if that was for want of memory.
-[[noreturn]] void read_until_memory_runs_out(int input)
+// Unused under the sanitizers, which skip the test below.
+[[noreturn, maybe_unused]] void read_until_memory_runs_out(int input)
 {
     alarm(60);  // a fault must not hang the test
     dup2(input, STDIN_FILENO);

@@ -25,10 +25,13 @@ class Screen:
         self.atom_icon = server.x.intern_atom("_NET_WM_ICON")
 
     def capture(self, window):
-        """(width, height, BGRX bytes) of the window's contents."""
-        geometry = window.get_geometry()
-        image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
-        return geometry.width, geometry.height, bytes(image.data)
+        """(width, height, BGRX bytes) of the window's contents, of the part on the screen if it is larger."""
+        x, y, width, height = self.server.geometry(window)
+        screen = self.server.root.get_geometry()
+        left, top = max(0, -x), max(0, -y)
+        width, height = min(width, screen.width - x) - left, min(height, screen.height - y) - top
+        image = window.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
+        return width, height, bytes(image.data)
 
     def settled_capture(self, window):
         """A capture once two in a row agree with the program having handled its events in between, so

@@ -25,6 +25,21 @@ class ChooserTestCase(AccountTestCase):
         wait_for(lambda: selected_rows(screen.capture(window)) >= 1, "the chooser showed the file selected")
         return run, window
 
+    def type_into_field(self, window, text):
+        """Types into the chooser's name or location field, whose accept button is not usable while the field
+        is empty. The chooser makes it usable in the background, a while after the text has changed, and takes
+        no Return until then: the button row at the bottom of the window changes when it has."""
+        screen = Screen(self.server)
+        before = screen.settled_capture(window)
+        self.server.type_text(text)
+        wait_for(lambda: bottom_rows(screen.capture(window)) != bottom_rows(before), "the accept button usable")
+        screen.settled_capture(window)
+
+
+def bottom_rows(capture, rows=50):
+    width, height, data = capture
+    return data[(height - rows) * width * 4:]
+
 
 def selected_rows(capture):
     """How many rows of the window show the selection's colour over at least 200 pixels, as a selected row
@@ -59,7 +74,7 @@ class FileSelection(ChooserTestCase):
         self.server.key("ctrl+l")
         # Relative to the folder the chooser is in: every name typed is then unique in its folder, so no
         # completion pop-up (which would take the Return) is left open, however slow the program runs.
-        self.server.type_text("../docs/quarterly-report.txt")
+        self.type_into_field(window, "../docs/quarterly-report.txt")
         self.server.key("Return")
         self.assertEnds(run, 0, chosen.encode() + b"\n")
 
@@ -89,7 +104,7 @@ class FileSelection(ChooserTestCase):
         os.mkdir(folder)
         run, window = self.start("--file-selection", "--save", "--filename", folder)
         self.assertEqual(self.server.title(window), "Select a file to save")
-        self.server.type_text("fresh-name.txt")
+        self.type_into_field(window, "fresh-name.txt")
         self.server.key("Return")
         target = os.path.join(folder, "fresh-name.txt")
         self.assertEnds(run, 0, target.encode() + b"\n")

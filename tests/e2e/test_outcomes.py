@@ -155,7 +155,7 @@ class TimeoutOverAQuestion(X11TestCase):
         cases = [
             # keys after the Return that brings up the question, the timeout to begin with, status, answer
             ([], 3, 5, b""),                                       # the question is left open
-            (["alt+r"], LIMIT, 0, target.encode() + b"\n"),       # Replace, long before the time is up
+            (["alt+r"], int(LIMIT), 0, target.encode() + b"\n"),       # Replace, long before the time is up
             (["Escape"], 3, 5, b""),                               # back in the chooser, which then times out
         ]
         for keys, timeout, status, answer in cases:

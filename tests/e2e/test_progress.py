@@ -236,39 +236,41 @@ class ProgressDialog(X11TestCase):
         # A producer that never stops, writing in small pieces, so that the key comes while lines still pour in.
         lines = "".join(f"# file {i}\n" if i % 100 == 99 else f"{i % 100}\n" for i in range(2000)).encode()
         piece = memoryview(lines)[:4096]
-        pipe = InputPipe()
-        held = fcntl.fcntl(pipe.write_end, F_GETPIPE_SZ)
-        run = self.start("--text", "x", pipe=pipe)
-        written = [0]
-        ending = []
+        for key in ("Escape", "alt+c"):
+            with self.subTest(key):
+                pipe = InputPipe()
+                held = fcntl.fcntl(pipe.write_end, F_GETPIPE_SZ)
+                run = self.start("--text", "x", pipe=pipe)
+                written = [0]
+                ending = []
 
-        def write():
-            try:
-                while True:
-                    written[0] += os.write(pipe.write_end, piece)
-            except OSError as error:
-                ending.append(error)
+                def write(fd=pipe.write_end):
+                    try:
+                        while True:
+                            written[0] += os.write(fd, piece)
+                    except OSError as error:
+                        ending.append(error)
 
-        writer = threading.Thread(target=write, daemon=True)
-        writer.start()
-        # Should the test fail, the program is stopped first, and the writer then ends on the closed pipe.
-        self.addCleanup(writer.join, LIMIT)
-        self.addCleanup(run.stop)
-        window = run.window()
-        # More written since the window mapped than the pipe holds: the dialog is taking its input.
-        mapped = written[0]
-        wait_for(lambda: written[0] > mapped + held, "the dialog took input while it was up")
-        self.server.focus(window)
-        sent = time.monotonic()
-        self.server.key("alt+c")
-        self.assertEnds(run, 1)
-        latency = (time.monotonic() - sent) * 1000
-        # The writer goes on until the dialog has gone: it ends on the closed pipe, nowhere else.
-        writer.join(LIMIT)
-        self.assertFalse(writer.is_alive(), "the writer is still writing into a pipe nobody reads")
-        self.assertEqual([error.errno for error in ending], [errno.EPIPE])
-        print(f"# Cancel during a flood: the program had ended {latency:.0f} ms after the key "
-              f"({written[0] / 1e6:.1f} MB of lines written by then)", flush=True)
+                writer = threading.Thread(target=write, daemon=True)
+                writer.start()
+                # Should the case fail, the program is stopped first, and the writer then ends on the closed pipe.
+                self.addCleanup(writer.join, LIMIT)
+                self.addCleanup(run.stop)
+                window = run.window()
+                # More written since the window mapped than the pipe holds: the dialog is taking its input.
+                mapped = written[0]
+                wait_for(lambda: written[0] > mapped + held, "the dialog took input while it was up")
+                self.server.focus(window)
+                sent = time.monotonic()
+                self.server.key(key)
+                self.assertEnds(run, 1)
+                latency = (time.monotonic() - sent) * 1000
+                # The writer goes on until the dialog has gone: it ends on the closed pipe, nowhere else.
+                writer.join(LIMIT)
+                self.assertFalse(writer.is_alive(), "the writer is still writing into a pipe nobody reads")
+                self.assertEqual([error.errno for error in ending], [errno.EPIPE])
+                print(f"# {key} during a flood: the program had ended {latency:.0f} ms after the key "
+                      f"({written[0] / 1e6:.1f} MB of lines written by then)", flush=True)
 
     def test_memory_stays_bounded_whatever_the_producer_does(self):
         cases = [

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/dialog_options.h"
+#include "support/wait.h"
 
 #include <gtkmm/dialog.h>
 #include <gtkmm/widget.h>
@@ -18,7 +19,7 @@ namespace qor::test {
 class WhenDialogRuns {
 public:
     explicit WhenDialogRuns(std::function<void(Gtk::Dialog&)> action,
-                            std::chrono::milliseconds watchdog = std::chrono::seconds(10));
+                            std::chrono::milliseconds watchdog = wait_limit);
     ~WhenDialogRuns();
     WhenDialogRuns(const WhenDialogRuns&) = delete;
     WhenDialogRuns& operator=(const WhenDialogRuns&) = delete;

@@ -19,6 +19,9 @@ inline constexpr std::chrono::seconds wait_limit{60};
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit = wait_limit,
                 WhileWaiting meanwhile = WhileWaiting::RunMainLoop);
 
+// Runs the main loop until nothing is pending, so that queued work (resizes, idle handlers) has happened.
+void drain_main_loop();
+
 // Lets the main loop run for the span, whether or not anything is pending.
 void run_main_loop_for(std::chrono::milliseconds span);
 

@@ -62,9 +62,6 @@ T* find_child(Gtk::Widget& widget)
 using Buttons = std::vector<std::pair<Glib::ustring, int>>;
 Buttons buttons_of(Gtk::Dialog& dialog);
 
-// Runs the main loop until nothing is pending, so that queued work (resizes, idle handlers) has happened.
-void drain_main_loop();
-
 // The printed answer of a runner, captured around one call.
 std::string capture_stdout(const std::function<void()>& call);
 

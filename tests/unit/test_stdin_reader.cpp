@@ -221,8 +221,9 @@ protected:
         return channel;
     }
 
-    // Runs the main loop until the end-of-input call, then on until the reader has ended, so that anything
-    // it handed over after the end is caught. False if the watchdog had to stop it.
+    // Runs the main loop until the end-of-input call (or the failure), then, after an end, on until the
+    // reader has ended too, so that anything it handed over after the end is caught. False if the watchdog
+    // had to stop it.
     bool deliver(Recorder& recorder)
     {
         const auto loop = Glib::MainLoop::create();
@@ -237,7 +238,8 @@ protected:
             static_cast<unsigned int>(std::chrono::milliseconds(test::wait_limit).count()));
         loop->run();
         watchdog.disconnect();
-        in_time = in_time && test::wait_until([&] { return thread_gone(reader_); });
+        if (recorder.ends > 0)
+            in_time = in_time && test::wait_until([&] { return thread_gone(reader_); });
         test::drain_main_loop();
         recorder.on_done = {};
         return in_time;

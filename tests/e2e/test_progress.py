@@ -234,8 +234,9 @@ class ProgressDialog(X11TestCase):
 
     def test_cancel_is_acted_on_during_a_flood(self):
         # A producer that never stops, writing in small pieces, so that the key comes while lines still pour in.
+        # The piece ends with a whole line, so that no two pieces join into a percentage of 100 or more.
         lines = "".join(f"# file {i}\n" if i % 100 == 99 else f"{i % 100}\n" for i in range(2000)).encode()
-        piece = memoryview(lines)[:4096]
+        piece = memoryview(lines)[:lines.rindex(b"\n", 0, 4096) + 1]
         for key in ("Escape", "alt+c"):
             with self.subTest(key):
                 pipe = InputPipe()

@@ -49,6 +49,17 @@ class Screen:
         return wait_for(settled, "the window stopped changing")
 
     @staticmethod
+    def file_list_text(capture):
+        """How many pixels of text the save chooser's file list shows, right of its places and below its column
+        headings: none while the list is empty."""
+        width, height, data = capture
+        count = 0
+        for y in range(125, height - 60):
+            row = data[y * width * 4:(y + 1) * width * 4]
+            count += sum(1 for x in range(170 * 4, (width - 10) * 4, 4) if row[x] + row[x + 1] + row[x + 2] > 540)
+        return count
+
+    @staticmethod
     def pixel(capture, x, y):
         width, _, data = capture
         b, g, r = data[(y * width + x) * 4:(y * width + x) * 4 + 3]

@@ -130,7 +130,7 @@ class KeptBytes(AnswerTestCase):
         ]
         for name, filename, typed, out in cases:
             with self.subTest(name):
-                run, _ = self.start("--file-selection", "--save", "--filename", filename)
+                run, _ = self.start_saving("--filename", filename)
                 for keys in typed:
                     if "+" in keys:
                         self.server.key(keys)
@@ -141,16 +141,16 @@ class KeptBytes(AnswerTestCase):
         self.assertEqual(sorted(os.listdir(self.folder)), [b"caf\xe9.txt"])  # choosing a name creates no file
 
     def test_replacing_a_name_left_alone_is_asked_first(self):
-        args = ["--file-selection", "--save", "--confirm-overwrite", "--filename", self.existing]
+        args = ["--confirm-overwrite", "--filename", self.existing]
         with self.subTest("replace"):
-            run, _ = self.start(*args)
+            run, _ = self.start_saving(*args)
             self.server.key("Return")
             question = run.window(count=2)
             self.server.focus(question)
             self.server.key("alt+r")
             self.assertEnds(run, 0, self.existing + b"\n")
         with self.subTest("declined, then cancelled"):
-            run, window = self.start(*args)
+            run, window = self.start_saving(*args)
             self.server.key("Return")
             question = run.window(count=2)
             self.server.focus(question)
@@ -160,7 +160,7 @@ class KeptBytes(AnswerTestCase):
             self.server.key("Escape")
             self.assertEnds(run, 1)
         with self.subTest("the timeout while it is asked"):
-            run, _, _ = self.asked(lambda timeout: self.run_program(*args, "--timeout", str(timeout)))
+            run, _, _ = self.asked(lambda timeout: self.run_saving(*args, "--timeout", str(timeout)))
             self.assertEnds(run, 5)
         with open(self.existing, "rb") as file:
             self.assertEqual(file.read(), b"x")

@@ -94,15 +94,14 @@ class FileSelection(ChooserTestCase):
     def test_only_one_file_under_save_multiple(self):
         make_files(self.root, "pair/first.txt", "pair/second.txt")
         folder = os.path.join(self.root, "pair")
-        run, _ = self.start("--file-selection", "--save", "--multiple", "--filename",
-                            os.path.join(folder, "first.txt"))
+        run, _ = self.start_saving("--multiple", "--filename", os.path.join(folder, "first.txt"))
         self.server.key("Return")
         self.assertEnds(run, 0, os.path.join(folder, "first.txt").encode() + b"\n")
 
     def test_save_into_a_folder(self):
+        make_files(self.root, "out/other.txt")  # a file the chooser shows once it is in the folder
         folder = os.path.join(self.root, "out")
-        os.mkdir(folder)
-        run, window = self.start("--file-selection", "--save", "--filename", folder)
+        run, window = self.start_saving("--filename", folder)
         self.assertEqual(self.server.title(window), "Select a file to save")
         self.type_into_field(window, "fresh-name.txt")
         self.server.key("Return")
@@ -114,18 +113,18 @@ class FileSelection(ChooserTestCase):
         make_files(self.root, "keep/existing.txt")
         existing = os.path.join(self.root, "keep", "existing.txt")
         with self.subTest("without --confirm-overwrite"):
-            run, _ = self.start("--file-selection", "--save", "--filename", existing)
+            run, _ = self.start_saving("--filename", existing)
             self.server.key("Return")
             self.assertEnds(run, 0, existing.encode() + b"\n")
         with self.subTest("replace"):
-            run, _ = self.start("--file-selection", "--save", "--confirm-overwrite", "--filename", existing)
+            run, _ = self.start_saving("--confirm-overwrite", "--filename", existing)
             self.server.key("Return")
             question = run.window(count=2)
             self.server.focus(question)
             self.server.key("alt+r")
             self.assertEnds(run, 0, existing.encode() + b"\n")
         with self.subTest("declined, then cancelled"):
-            run, window = self.start("--file-selection", "--save", "--confirm-overwrite", "--filename", existing)
+            run, window = self.start_saving("--confirm-overwrite", "--filename", existing)
             self.server.key("Return")
             question = run.window(count=2)
             self.server.focus(question)

@@ -160,9 +160,8 @@ class TimeoutOverAQuestion(X11TestCase):
         ]
         for keys, timeout, status, answer in cases:
             with self.subTest(keys=keys):
-                run, _, _ = self.asked(lambda seconds: self.run_program(
-                    "--file-selection", "--save", "--confirm-overwrite", "--filename", target,
-                    "--timeout", str(seconds)), timeout)
+                run, _, _ = self.asked(lambda seconds: self.run_saving(
+                    "--confirm-overwrite", "--filename", target, "--timeout", str(seconds)), timeout)
                 for key in keys:
                     self.server.key(key)
                 self.assertEnds(run, status, answer)

@@ -15,6 +15,9 @@ import tempfile
 import time
 import unittest
 
+from Xlib.error import XError
+
+from pixels import Screen
 from session import LIMIT, XServer, process_tree, run_environment, wait_for
 
 PROGRAM = os.environ.get("QOR_DIALOGS", "")
@@ -88,6 +91,30 @@ class X11TestCase(unittest.TestCase):
         got_status, got_out, got_err = run.finish(timeout)
         self.assertEqual((got_status, got_out, got_err), (status, out, err))
 
+    def run_saving(self, *args, **kwargs):
+        """The chooser saving to a file in a folder that holds files, run from an empty folder: it goes to the
+        folder of --filename in the background after its window maps, and until then it would answer with a
+        path in the folder it was run from. `folder_shown` waits for that."""
+        return self.run_program("--file-selection", "--save", *args, cwd=self.temporary_directory(), **kwargs)
+
+    def start_saving(self, *args, **kwargs):
+        """A `run_saving` whose window shows its folder and has the keyboard: (run, window)."""
+        run = self.run_saving(*args, **kwargs)
+        window = run.window()
+        self.folder_shown(run, window)
+        self.server.focus(window)
+        return run, window
+
+    def folder_shown(self, run, window):
+        """Once the chooser of `run_saving` shows the files of the folder it saves to."""
+        screen = Screen(self.server)
+
+        def shown():
+            if run.process.poll() is not None:
+                raise AssertionError(f"the program ended with {run.process.returncode} before it showed its folder")
+            return Screen.file_list_text(screen.capture(window)) > 0
+        wait_for(shown, "the chooser showed the files of its folder")
+
     def assertDeclined(self, run, window):
         """The question asked over the window has gone and the dialog goes on: it still handles its events."""
         def back():
@@ -98,23 +125,20 @@ class X11TestCase(unittest.TestCase):
         self.server.handled(window, run.process)
 
     def asked(self, start, timeout=3):
-        """(run, window, question) of start(seconds), a run with that --timeout whose Return brings up a
-        question over its window. A timeout that ends the run before the question is up leaves nothing to see:
-        the run is made again with twice the time, so that a slow machine gets the time it needs."""
+        """(run, window, question) of start(seconds), a `run_saving` with that --timeout whose Return brings up
+        a question over its window. A timeout that ends the run before the question is up leaves nothing to
+        see: the run is made again with twice the time, so that a slow machine gets the time it needs."""
         while True:
             run = start(timeout)
-            window = run.window()
-            self.server.focus(window)
-            self.server.key("Return")
-
-            def up_or_ended():
-                shown = self.server.windows_of(run.process.pid)
-                if len(shown) >= 2:
-                    return shown[-1]
-                return run.process.poll() is not None
-            question = wait_for(up_or_ended, "the question or the end of the run")
-            if question is not True:
-                return run, window, question
+            try:
+                window = run.window()
+                self.folder_shown(run, window)
+                self.server.focus(window)
+                self.server.key("Return")
+                return run, window, run.window(count=2)
+            except (AssertionError, XError):  # the window went with the run
+                if run.process.poll() is None:
+                    raise
             self.assertEnds(run, 5)
             timeout *= 2
             self.assertLessEqual(timeout, LIMIT, "the question never came up before the timeout")

@@ -26,19 +26,30 @@ class ChooserTestCase(AccountTestCase):
         return run, window
 
     def type_into_field(self, window, text):
-        """Types into the chooser's name or location field, whose accept button is not usable while the field
-        is empty. The chooser makes it usable in the background, a while after the text has changed, and takes
-        no Return until then: the button row at the bottom of the window changes when it has."""
+        """Types into the chooser's name or location field. The chooser makes its accept button usable for
+        what is typed in the background, a while after the text has changed, and takes no Return until then;
+        an unusable button's label is dimmed."""
         screen = Screen(self.server)
-        before = screen.settled_capture(window)
+        cancel, accept = button_labels(screen.settled_capture(window))
+        self.assertLess(accept, cancel - 30, "the accept button was usable before anything was typed")
         self.server.type_text(text)
-        wait_for(lambda: bottom_rows(screen.capture(window)) != bottom_rows(before), "the accept button usable")
-        screen.settled_capture(window)
+
+        def usable():
+            # Cancel's label as bright as before: the window is not changing its look for the focus.
+            now_cancel, now_accept = button_labels(screen.capture(window))
+            return now_cancel == cancel and now_accept >= cancel - 30
+        wait_for(usable, "the accept button usable")
 
 
-def bottom_rows(capture, rows=50):
+def button_labels(capture):
+    """How bright the brightest pixel is of Cancel's label and of the accept button's beside it, at the right
+    of the bottom row."""
     width, height, data = capture
-    return data[(height - rows) * width * 4:]
+
+    def brightest(left, right):
+        return max(sum(data[offset:offset + 3]) for y in range(height - 40, height - 5)
+                   for offset in range((y * width + left) * 4, (y * width + right) * 4, 4))
+    return brightest(width - 180, width - 95), brightest(width - 90, width - 5)
 
 
 def selected_rows(capture):

@@ -191,6 +191,44 @@ void confirm_replacing_given_name(FileSelectionDialog& dialog)
         false);
 }
 
+void collect_completed_entries(GtkWidget* widget, std::vector<GtkEntry*>& found)
+{
+    if (GTK_IS_ENTRY(widget) && gtk_entry_get_completion(GTK_ENTRY(widget)) != nullptr)
+        found.push_back(GTK_ENTRY(widget));
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) {
+                collect_completed_entries(child, *static_cast<std::vector<GtkEntry*>*>(data));
+            },
+            &found);
+}
+
+gboolean refuse_completing_given_name(GtkEntryCompletion* completion, gchar*, gpointer data)
+{
+    const auto* dialog = static_cast<const FileSelectionDialog*>(data);
+    GtkWidget* entry = gtk_entry_completion_get_entry(completion);
+    return dialog->given_name && entry != nullptr && GTK_IS_ENTRY(entry) &&
+           dialog->given_name->shown.raw() == gtk_entry_get_text(GTK_ENTRY(entry));
+}
+
+// WORKAROUND: the toolkit completes the text of the chooser's name field from the names in its folder once it
+// has read the folder, if the field has the keyboard focus by then. On a loaded machine or with a large folder
+// that comes after the window has taken the focus, and the name the script gave ("report") turns into another
+// file's ("report.txt", or a name the toolkit shows for bytes that are not UTF-8, "... (invalid encoding)"),
+// which the user accepts without having typed anything. The name stays as given until the user changes it;
+// what the user types is completed as the toolkit does.
+void keep_given_name_as_given(FileSelectionDialog& dialog)
+{
+    if (!dialog.given_name)
+        return;
+    std::vector<GtkEntry*> entries;
+    collect_completed_entries(GTK_WIDGET(dialog.gobj()), entries);
+    for (GtkEntry* entry : entries)
+        g_signal_connect(gtk_entry_get_completion(entry), "insert-prefix", G_CALLBACK(refuse_completing_given_name),
+                         &dialog);
+}
+
 }  // namespace
 
 Gtk::FileChooserAction file_chooser_action(const DialogOptions& options)
@@ -267,6 +305,7 @@ std::unique_ptr<FileSelectionDialog> build_file_selection_dialog(const DialogOpt
     }
     if (!options.filename.empty())
         dialog.given_name = preselect_path(dialog, options.filename, options.save);
+    keep_given_name_as_given(dialog);
     confirm_replacing_given_name(dialog);
     return built;
 }

@@ -11,16 +11,17 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/filefilter.h>
 #include <gtkmm/recentmanager.h>
 
 #include <chrono>
-#include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +284,35 @@ TEST_F(PreselectPath, SaveNameGoesIntoTheNameFieldInItsFolder)
             EXPECT_EQ(dialog->get_filenames(), std::vector<std::string>{c.folder + "/" + c.current_name});
         }
     }
+}
+
+// The toolkit offers to complete the name field from the folder's names once it has read the folder; a given
+// name must not become another file's, whenever that comes. What the user types is completed as ever.
+TEST_F(PreselectPath, AGivenSaveNameIsNotCompletedIntoAnotherFile)
+{
+    scratch.write("sub/report.txt", "x");
+    const auto dialog = build_file_selection_dialog(DialogOptions{.save = true, .filename = path("sub/repo")});
+    GtkEntry* field = nullptr;
+    for (Gtk::Entry* entry : find_children<Gtk::Entry>(*dialog))
+        if (entry->get_completion() && entry->get_text() == "repo")
+            field = entry->gobj();
+    ASSERT_NE(field, nullptr);
+    GtkEntryCompletion* completion = gtk_entry_get_completion(field);
+    const auto offered = [completion](const char* text) {
+        gtk_entry_completion_complete(completion);
+        gchar* prefix = gtk_entry_completion_compute_prefix(completion, text);
+        const std::string found = prefix != nullptr ? prefix : "";
+        g_free(prefix);
+        return found;
+    };
+    ASSERT_TRUE(wait_until([&] { return offered("repo") == "report.txt"; }));  // the folder has been read
+    gtk_entry_completion_insert_prefix(completion);
+    EXPECT_EQ(dialog->get_current_name(), "repo");
+
+    gtk_entry_set_text(field, "rep");
+    ASSERT_EQ(offered("rep"), "report.txt");
+    gtk_entry_completion_insert_prefix(completion);
+    EXPECT_EQ(dialog->get_current_name(), "report.txt");
 }
 
 TEST_F(PreselectPath, FileIsSelectedForOpening)

@@ -301,14 +301,17 @@ class XServer:
             shifted = code != 0 and self.x.keycode_to_keysym(code, 0) != keysym
             self.key(("shift+" if shifted else "") + name)
 
-    def click(self, window, x, y, button=1, after=0.0):
-        """A press and release at (x, y) inside the window. Two clicks in a row are a double click; `after`
-        (seconds) has the server itself hold the press back that long after the input before it, so that
-        the events' own times are that far apart however loaded the machine is (XTEST's delay)."""
+    def click(self, window, x, y, button=1, after=0.0, times=1):
+        """A press and release at (x, y) inside the window, `times` times in one go (2: a double click).
+        `after` (seconds) has the server itself hold the press back that long after the input before it, so
+        that the events' own times are that far apart however loaded the machine is (XTEST's delay)."""
         wx, wy, _, _ = self.geometry(window)
         xtest.fake_input(self.x, X.MotionNotify, x=wx + x, y=wy + y)
         xtest.fake_input(self.x, X.ButtonPress, button, time=round(after * 1000))
         xtest.fake_input(self.x, X.ButtonRelease, button)
+        for _ in range(times - 1):
+            xtest.fake_input(self.x, X.ButtonPress, button)
+            xtest.fake_input(self.x, X.ButtonRelease, button)
         self.x.sync()
 
 

@@ -124,8 +124,7 @@ class Picking(X11TestCase):
                 run = self.run_program(*args)
                 window = run.window()
                 self.server.focus(window)
-                self.server.click(window, TEXT_X, FIRST_ROW_Y)
-                self.server.click(window, TEXT_X, FIRST_ROW_Y)
+                self.server.click(window, TEXT_X, FIRST_ROW_Y, times=2)
                 self.assertEnds(run, 0, out)
 
 

@@ -26,12 +26,11 @@ class ChooserTestCase(AccountTestCase):
         return run, window
 
     def type_into_field(self, window, text):
-        """Types into the chooser's name or location field. The chooser makes its accept button usable for
-        what is typed in the background, a while after the text has changed, and takes no Return until then;
-        an unusable button's label is dimmed."""
+        """Types into the chooser's name or location field. An empty field can leave the accept button
+        unusable; the chooser makes it usable for what is typed in the background, a while after the text has
+        changed, and takes no Return until then. An unusable button's label is dimmed."""
         screen = Screen(self.server)
-        cancel, accept = button_labels(screen.settled_capture(window))
-        self.assertLess(accept, cancel - 30, "the accept button was usable before anything was typed")
+        cancel, _ = button_labels(screen.settled_capture(window))
         self.server.type_text(text)
 
         def usable():

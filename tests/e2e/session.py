@@ -159,7 +159,11 @@ class XServer:
         except Exception:  # the server is gone already: Ctrl+C reaches it along with everything else
             pass
         self.process.terminate()
-        self.process.wait(timeout=10)
+        try:
+            self.process.wait(timeout=LIMIT)
+        except subprocess.TimeoutExpired:  # a server that does not go when asked is not the test's concern
+            self.process.kill()
+            self.process.wait()
 
     def __enter__(self):
         return self

@@ -39,7 +39,7 @@ class LostX11Display(unittest.TestCase):
 
     def end_server(self):
         self.server.process.kill()
-        self.server.process.wait(timeout=10)
+        self.server.process.wait(timeout=LIMIT)
 
     def test_every_dialog_reports_the_lost_display(self):
         cases = [

@@ -57,7 +57,7 @@ class Run:
                 except ProcessLookupError:
                     pass
         try:
-            self.process.communicate(timeout=10)
+            self.process.communicate(timeout=LIMIT)
         except subprocess.TimeoutExpired:
             pass
 

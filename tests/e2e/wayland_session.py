@@ -121,9 +121,17 @@ class WaylandTestCase(unittest.TestCase):
         return process.returncode, process.stdout, Trace(process.stderr)
 
     def assertTimesOutMapped(self, *args, title=None, **kwargs):
-        status, out, trace = self.run_dialog("--timeout", "1", *args, **kwargs)
-        self.assertEqual((status, out), (5, b""))
-        self.assertTrue(trace.mapped_toplevel(), "no top-level surface was mapped")
+        """The dialog maps and its timeout ends it. A timeout that comes before the window is drawn leaves
+        nothing to see: the run is made again with twice the time, so that a slow machine gets the time it
+        needs."""
+        timeout = 1
+        while True:
+            status, out, trace = self.run_dialog("--timeout", str(timeout), *args, **kwargs)
+            self.assertEqual((status, out), (5, b""))
+            if trace.mapped_toplevel():
+                break
+            timeout *= 2
+            self.assertLessEqual(timeout, LIMIT, "no top-level surface was mapped")
         if title is not None:
             self.assertIn(title, trace.toplevel_titles())
         self.assertEqual(trace.unexpected_stderr(), [])

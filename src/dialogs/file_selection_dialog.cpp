@@ -139,28 +139,6 @@ void keep_asked_size(Gtk::FileChooserDialog& dialog)
         [](gpointer data, GClosure*) { delete static_cast<AskedSize*>(data); }, G_CONNECT_AFTER);
 }
 
-gboolean insert_only_inline(GtkEntryCompletion* completion, gchar*, gpointer)
-{
-    return !gtk_entry_completion_get_inline_completion(completion);
-}
-
-// WORKAROUND: the name field of the chooser completes its text once the folder has loaded, if it has the
-// focus by then: it puts in, selected, the rest of the longest name of the folder that begins with the text,
-// and it does so even where it keeps completing as one types off, as it does for saving. A folder that loads
-// after the window has appeared turned a given report.txt into report.txt.bak, and a name that is not UTF-8
-// into the folder's listing of it, which ends in " (invalid encoding)": the answer and the question about
-// replacing a file were then about another file than the one first shown. A completion goes into a field
-// here only where the field completes as one types.
-void complete_only_where_typing_does(Gtk::FileChooserDialog& dialog)
-{
-    const auto completes = [](GtkWidget* widget) -> bool {
-        return GTK_IS_ENTRY(widget) && gtk_entry_get_completion(GTK_ENTRY(widget)) != nullptr;
-    };
-    for (GtkWidget* entry : widgets_in(dialog, completes))
-        g_signal_connect(gtk_entry_get_completion(GTK_ENTRY(entry)), "insert-prefix", G_CALLBACK(insert_only_inline),
-                         nullptr);
-}
-
 // A work area smaller than the least size of the chooser (a small screen at a large scale) would leave part of
 // it off the screen, the buttons with it: the chooser is then shown in a scrolled area of the size that fits.
 void scroll_chooser_within_work_area(Gtk::FileChooserDialog& dialog)
@@ -257,6 +235,33 @@ void confirm_replacing_given_name(FileSelectionDialog& dialog)
         false);
 }
 
+gboolean refuse_completing_given_name(GtkEntryCompletion* completion, gchar*, gpointer data)
+{
+    const auto* dialog = static_cast<const FileSelectionDialog*>(data);
+    GtkWidget* entry = gtk_entry_completion_get_entry(completion);
+    return dialog->given_name && entry != nullptr && GTK_IS_ENTRY(entry) &&
+           dialog->given_name->shown.raw() == gtk_entry_get_text(GTK_ENTRY(entry));
+}
+
+// WORKAROUND: the toolkit completes the text of the chooser's name field from the names in its folder once it
+// has read the folder, if the field has the keyboard focus by then, and it does so even for saving, where it
+// does not complete as one types. A folder read after the window has taken the focus (a large one, a loaded
+// machine) turned the name the script gave into another file's: "report.txt" into "report.txt.bak", a name
+// that is not UTF-8 into the toolkit's listing of it, "... (invalid encoding)"; the answer and the question
+// about replacing a file were then about a file the user never named. The name stays as given until the user
+// changes it; what the user types is completed as the toolkit does (Tab).
+void keep_given_name_as_given(FileSelectionDialog& dialog)
+{
+    if (!dialog.given_name)
+        return;
+    const auto completes = [](GtkWidget* widget) -> bool {
+        return GTK_IS_ENTRY(widget) && gtk_entry_get_completion(GTK_ENTRY(widget)) != nullptr;
+    };
+    for (GtkWidget* entry : widgets_in(dialog, completes))
+        g_signal_connect(gtk_entry_get_completion(GTK_ENTRY(entry)), "insert-prefix",
+                         G_CALLBACK(refuse_completing_given_name), &dialog);
+}
+
 }  // namespace
 
 Gtk::FileChooserAction file_chooser_action(const DialogOptions& options)
@@ -325,7 +330,6 @@ std::unique_ptr<FileSelectionDialog> build_file_selection_dialog(const DialogOpt
     if (options.width <= 0 && options.height <= 0)
         set_fallback_size(dialog, 800, 500);
     keep_asked_size(dialog);
-    complete_only_where_typing_does(dialog);
     add_cancel_ok_buttons(dialog, options, options.save ? DefaultButton::Save : DefaultButton::Open);
     scroll_chooser_within_work_area(dialog);
     dialog.set_select_multiple(options.multiple && !options.save);
@@ -338,6 +342,7 @@ std::unique_ptr<FileSelectionDialog> build_file_selection_dialog(const DialogOpt
     }
     if (!options.filename.empty())
         dialog.given_name = preselect_path(dialog, options.filename, options.save);
+    keep_given_name_as_given(dialog);
     confirm_replacing_given_name(dialog);
     return built;
 }

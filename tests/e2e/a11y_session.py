@@ -9,9 +9,8 @@ import atexit
 import os
 import signal
 import subprocess
-import time
 
-from session import SessionBus, wait_for
+from session import LIMIT, SessionBus, wait_for
 from xsession import X11TestCase
 
 
@@ -108,19 +107,20 @@ class AccessibilityTestCase(X11TestCase):
         env = dict(kwargs.pop("env", None) or {}, DBUS_SESSION_BUS_ADDRESS=self.bus_address)
         return self.run_program(*args, env=env, unset=("NO_AT_BRIDGE", "GTK_A11Y"), **kwargs)
 
-    def tree(self, run, until, timeout=10.0):
-        """The application's tree, polled until `until(tree)` holds; fails the test if it never does."""
-        deadline = time.monotonic() + timeout
-        last = None
-        while time.monotonic() < deadline:
+    def tree(self, run, until, timeout=LIMIT):
+        """The application's tree, read until `until(tree)` holds; fails the test if it never does."""
+        seen = [None]
+
+        def showing():
             for app in self.pyatspi.Registry.getDesktop(0):
                 if app is not None and app.get_process_id() == run.process.pid:
                     try:
-                        last = Node(app)
+                        seen[0] = Node(app)
                     except Exception:  # the tree changed while it was read
                         continue
-                    if until(last):
-                        return last
-            time.sleep(0.05)
-        self.fail("the accessibility tree never showed what was expected; last seen: "
-                  + repr([(n.role, n.name) for n in last.walk()] if last else None))
+                    if until(seen[0]):
+                        return seen[0]
+            return None
+
+        return wait_for(showing, lambda: "the expected accessibility tree; last seen: "
+                        + repr([(n.role, n.name) for n in seen[0].walk()] if seen[0] else None), timeout)

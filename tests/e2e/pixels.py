@@ -1,10 +1,11 @@
 """What the X server shows of a window, read back for tests, and images made for them."""
 
 import struct
-import time
 import zlib
 
 from Xlib import X, Xatom
+
+from session import wait_for
 
 
 def png(width, height, rgba):
@@ -24,22 +25,39 @@ class Screen:
         self.atom_icon = server.x.intern_atom("_NET_WM_ICON")
 
     def capture(self, window):
-        """(width, height, BGRX bytes) of the window's contents."""
-        geometry = window.get_geometry()
-        image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
-        return geometry.width, geometry.height, bytes(image.data)
+        """(width, height, BGRX bytes) of the window's contents, of the part on the screen if it is larger."""
+        x, y, width, height = self.server.geometry(window)
+        screen = self.server.root.get_geometry()
+        left, top = max(0, -x), max(0, -y)
+        width, height = min(width, screen.width - x) - left, min(height, screen.height - y) - top
+        image = window.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
+        return width, height, bytes(image.data)
 
-    def settled_capture(self, window, timeout=5.0):
-        """A capture once two in a row agree, so that the first paint is complete."""
-        deadline = time.monotonic() + timeout
-        previous = None
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
+    def settled_capture(self, window):
+        """A capture once two in a row agree with the program having handled its events in between, so
+        that the first paint is complete. Where a test knows what the window is to show, it waits for
+        that instead."""
+        previous = [None]
+
+        def settled():
+            self.server.handled(window)
             current = self.capture(window)
-            if current == previous:
+            if current == previous[0]:
                 return current
-            previous = current
-        raise AssertionError("the window kept changing")
+            previous[0] = current
+            return None
+        return wait_for(settled, "the window stopped changing")
+
+    @staticmethod
+    def file_list_text(capture):
+        """How many pixels of text the save chooser's file list shows, right of its places and below its column
+        headings: none while the list is empty."""
+        width, height, data = capture
+        count = 0
+        for y in range(125, height - 60):
+            row = data[y * width * 4:(y + 1) * width * 4]
+            count += sum(1 for x in range(170 * 4, (width - 10) * 4, 4) if row[x] + row[x + 1] + row[x + 2] > 540)
+        return count
 
     @staticmethod
     def pixel(capture, x, y):

@@ -25,14 +25,15 @@ LIMIT = 60.0
 
 def wait_for(condition, what, timeout=LIMIT, interval=0.02):
     """The first true value of condition(), polled; fails the test with "never WHAT" once the limit is
-    reached. The one way tests wait: for something they can observe, never for a stretch of time."""
+    reached (`what` may be a function, for a text that says what was last seen). The one way tests
+    wait: for something they can observe, never for a stretch of time."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"never {what} (waited {timeout:g} s)")
+            raise AssertionError(f"never {what() if callable(what) else what} (waited {timeout:g} s)")
         time.sleep(interval)
 
 
@@ -135,6 +136,8 @@ class XServer:
         self.atom_pid = self.x.intern_atom("_NET_WM_PID")
         self.atom_protocols = self.x.intern_atom("WM_PROTOCOLS")
         self.atom_delete = self.x.intern_atom("WM_DELETE_WINDOW")
+        self.atom_ping = self.x.intern_atom("_NET_WM_PING")
+        self.pings = 0
 
     @staticmethod
     def _display_number(reader, timeout):
@@ -156,7 +159,11 @@ class XServer:
         except Exception:  # the server is gone already: Ctrl+C reaches it along with everything else
             pass
         self.process.terminate()
-        self.process.wait(timeout=10)
+        try:
+            self.process.wait(timeout=LIMIT)
+        except subprocess.TimeoutExpired:  # a server that does not go when asked is not the test's concern
+            self.process.kill()
+            self.process.wait()
 
     def __enter__(self):
         return self
@@ -226,6 +233,36 @@ class XServer:
         self.x.sync()
         wait_for(lambda: self.has_focus(window), "the window had the keyboard focus")
 
+    def handled(self, window, process=None):
+        """Waits until the program has handled every event sent to the window before: keys, clicks, close
+        requests. GTK answers a window manager's ping when it meets the ping among its events, which it
+        takes one at a time in the order the server sent them. What the program then does in the
+        background (a folder loaded, a redraw) is not covered. Fails when the process (a Popen) ends first."""
+        self.pings += 1
+        watcher = display.Display(self.name)
+        try:
+            # The answer goes to the root window, for the window manager.
+            watcher.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+            watcher.sync()
+            ping = protocol.event.ClientMessage(
+                window=window, client_type=self.atom_protocols,
+                data=(32, [self.atom_ping, self.pings, window.id, 0, 0]))
+            window.send_event(ping, event_mask=0)
+            self.x.sync()
+
+            def answered():
+                while watcher.pending_events():
+                    event = watcher.next_event()
+                    if (event.type == X.ClientMessage and event.client_type == self.atom_protocols
+                            and list(event.data[1][:2]) == [self.atom_ping, self.pings]):
+                        return True
+                if process is not None and process.poll() is not None:
+                    raise AssertionError(f"the program ended with {process.returncode} before it handled its input")
+                return False
+            wait_for(answered, "the program answered a ping")
+        finally:
+            watcher.close()
+
     def close(self, window):
         """The request a window manager sends when the user closes the window."""
         event = protocol.event.ClientMessage(
@@ -245,8 +282,11 @@ class XServer:
             raise ValueError(f"no key for {name!r}")
         return code
 
-    def key(self, combo, pause=0.05):
-        """A key or a chord such as 'Return', 'alt+y', 'shift+Tab', 'ctrl+l'."""
+    def key(self, combo, pause=None):
+        """A key or a chord such as 'Return', 'alt+y', 'shift+Tab', 'ctrl+l'. Keys need no time between
+        them: the server delivers them in order and GTK handles them in order, so what a key needs to have
+        happened first is a state to wait for (`handled`, a window, what the window shows). `pause` is
+        taken from callers of old and means nothing."""
         aliases = {"alt": "Alt_L", "ctrl": "Control_L", "shift": "Shift_L"}
         names = [aliases.get(part, part) for part in combo.split("+")]
         codes = [self._keycode(name) for name in names]
@@ -255,7 +295,6 @@ class XServer:
         for code in reversed(codes):
             xtest.fake_input(self.x, X.KeyRelease, code)
         self.x.sync()
-        time.sleep(pause)
 
     def type_text(self, text):
         for char in text:
@@ -264,18 +303,20 @@ class XServer:
             keysym = XK.string_to_keysym(name)
             code = self.x.keysym_to_keycode(keysym)
             shifted = code != 0 and self.x.keycode_to_keysym(code, 0) != keysym
-            self.key(("shift+" if shifted else "") + name, pause=0.01)
+            self.key(("shift+" if shifted else "") + name)
 
-    def click(self, window, x, y, button=1):
-        """A press and release at (x, y) inside the window."""
+    def click(self, window, x, y, button=1, after=0.0, times=1):
+        """A press and release at (x, y) inside the window, `times` times in one go (2: a double click).
+        `after` (seconds) has the server itself hold the press back that long after the input before it, so
+        that the events' own times are that far apart however loaded the machine is (XTEST's delay)."""
         wx, wy, _, _ = self.geometry(window)
         xtest.fake_input(self.x, X.MotionNotify, x=wx + x, y=wy + y)
-        self.x.sync()
-        time.sleep(0.05)
-        xtest.fake_input(self.x, X.ButtonPress, button)
+        xtest.fake_input(self.x, X.ButtonPress, button, time=round(after * 1000))
         xtest.fake_input(self.x, X.ButtonRelease, button)
+        for _ in range(times - 1):
+            xtest.fake_input(self.x, X.ButtonPress, button)
+            xtest.fake_input(self.x, X.ButtonRelease, button)
         self.x.sync()
-        time.sleep(0.05)
 
 
 def run_in_session(argv):

@@ -4,33 +4,29 @@ are not UTF-8, the chooser's place on the screen, and a parent application whose
 
 import os
 import shutil
-import time
 import unittest
 
 from Xlib import X, display
 
 from pixels import Screen, png
+from session import wait_for
 from xsession import AccountTestCase, X11TestCase, main
 
 ANSWERS_FIXTURE = os.environ.get("QOR_DIALOGS_FIXTURE", "")
 ANSWERS_FIXTURE_BASE = os.environ.get("QOR_ANSWERS_FIXTURE_BASE", "")
 
-# The file chooser loads its folder and fills its name field in the background.
-SETTLE = 0.5
-
 
 class AnswerTestCase(AccountTestCase):
-    def start(self, *args, settle=0.0):
+    def start(self, *args, **kwargs):
         """A run whose window is mapped and focused."""
-        run = self.run_program(*args)
+        run = self.run_program(*args, **kwargs)
         window = run.window()
         self.server.focus(window)
-        time.sleep(settle)
         return run, window
 
     def press(self, *keys):
         for key in keys:
-            self.server.key(key, pause=0.1)
+            self.server.key(key)
 
 
 class ListEnter(AnswerTestCase):
@@ -103,17 +99,15 @@ class CentredChooser(AnswerTestCase):
         for args, size in cases:
             with self.subTest(args=args):
                 run, window = self.start("--file-selection", *args)
-                # The window may still be moved or resized just after it maps; look until it settles.
-                deadline = time.monotonic() + 5
-                while True:
-                    x, y, width, height = self.server.geometry(window)
-                    centred = (x, y) == ((root.width - width) // 2, (root.height - height) // 2)
-                    if (centred and size in (None, (width, height))) or time.monotonic() > deadline:
-                        break
-                    time.sleep(0.05)
-                if size is not None:
-                    self.assertEqual((width, height), size)
-                self.assertEqual((x, y), ((root.width - width) // 2, (root.height - height) // 2))
+                # The window may still be moved or resized just after it maps.
+                seen = [None]
+
+                def centred():
+                    seen[0] = x, y, width, height = self.server.geometry(window)
+                    return ((x, y) == ((root.width - width) // 2, (root.height - height) // 2)
+                            and size in (None, (width, height)))
+                wait_for(centred, lambda: f"the chooser centred at {size or 'its own size'} (x, y, width, height "
+                         f"last {seen[0]} on a screen of {root.width}x{root.height})")
                 self.server.close(window)
                 self.assertEnds(run, 1)
 
@@ -138,50 +132,38 @@ class KeptBytes(AnswerTestCase):
         ]
         for name, filename, typed, out in cases:
             with self.subTest(name):
-                run, _ = self.start("--file-selection", "--save", "--filename", filename, settle=SETTLE)
+                run, _ = self.start_saving("--filename", filename)
                 for keys in typed:
                     if "+" in keys:
                         self.server.key(keys)
                     else:
                         self.server.type_text(keys)
-                time.sleep(SETTLE)
                 self.server.key("Return")
                 self.assertEnds(run, 0, out + b"\n")
         self.assertEqual(sorted(os.listdir(self.folder)), [b"caf\xe9.txt"])  # choosing a name creates no file
 
     def test_replacing_a_name_left_alone_is_asked_first(self):
-        args = ["--file-selection", "--save", "--confirm-overwrite", "--filename", self.existing]
+        args = ["--confirm-overwrite", "--filename", self.existing]
         with self.subTest("replace"):
-            run, _ = self.start(*args, settle=SETTLE)
+            run, _ = self.start_saving(*args)
             self.server.key("Return")
             question = run.window(count=2)
             self.server.focus(question)
             self.server.key("alt+r")
             self.assertEnds(run, 0, self.existing + b"\n")
         with self.subTest("declined, then cancelled"):
-            run, window = self.start(*args, settle=SETTLE)
+            run, window = self.start_saving(*args)
             self.server.key("Return")
             question = run.window(count=2)
             self.server.focus(question)
             self.server.key("Escape")
-            time.sleep(SETTLE)
-            self.assertIsNone(run.process.poll())
+            self.assertDeclined(run, window)
             self.server.focus(window)
             self.server.key("Escape")
             self.assertEnds(run, 1)
         with self.subTest("the timeout while it is asked"):
-            run = self.run_program(*args, "--timeout", "4")
-            self.server.focus(run.window())
-            time.sleep(SETTLE)
-            self.server.key("Return")
-            deadline = time.monotonic() + 10
-            while (len(self.server.windows_of(run.process.pid)) < 2 and run.process.poll() is None
-                   and time.monotonic() < deadline):
-                time.sleep(0.02)
-            asked = run.process.poll() is None
+            run, _, _ = self.asked(lambda timeout: self.run_saving(*args, "--timeout", str(timeout)))
             self.assertEnds(run, 5)
-            if not asked:
-                self.skipTest("the timeout ran out before the question came up")
         with open(self.existing, "rb") as file:
             self.assertEqual(file.read(), b"x")
 

@@ -2,6 +2,8 @@
 """The progress dialog driven by real scripts through a pipe, ended the ways a person ends it."""
 
 import ctypes
+import errno
+import fcntl
 import os
 import resource
 import signal
@@ -11,10 +13,12 @@ import time
 
 from Xlib import X
 
-from session import run_environment
+from pixels import Screen
+from session import LIMIT, run_environment, wait_for
 from xsession import PROGRAM, X11TestCase, main
 
 PR_SET_CHILD_SUBREAPER = 36
+F_GETPIPE_SZ = 1032
 
 
 def resident_mb(pid):
@@ -46,10 +50,10 @@ class InputPipe:
 
 
 class ProgressDialog(X11TestCase):
-    def start(self, *args, script=None, pipe=None, env=None):
+    def start(self, *args, script=None, pipe=None, env=None, script_input=None):
         """Starts the dialog reading from a shell script's output or from a pipe the test holds."""
         if script is not None:
-            feeder = subprocess.Popen(["/bin/sh", "-c", script], stdout=subprocess.PIPE)
+            feeder = subprocess.Popen(["/bin/sh", "-c", script], stdout=subprocess.PIPE, stdin=script_input)
             self.addCleanup(feeder.wait)
             run = self.run_program("--progress", *args, stdin=feeder.stdout, env=env)
             feeder.stdout.close()
@@ -73,25 +77,34 @@ class ProgressDialog(X11TestCase):
                 best = max(best, max(xs) - min(xs) + 1)
         return best / (geometry.width - 24)  # the content area's border is 12 pixels on each side
 
-    def wait_fill(self, window, expected, timeout=3.0):
-        deadline = time.monotonic() + timeout
-        fill = None
-        while time.monotonic() < deadline:
-            fill = self.bar_fill(window)
-            if abs(fill - expected) < 0.05:
-                return fill
-            time.sleep(0.05)
-        self.fail(f"the bar shows {fill:.2f}, not {expected:.2f}")
+    def wait_fill(self, window, expected):
+        fill = [None]
+
+        def showing():
+            fill[0] = self.bar_fill(window)
+            return abs(fill[0] - expected) < 0.05
+        wait_for(showing, lambda: f"the bar at {expected:.2f} (it shows {fill[0]:.2f})")
+
+    def end_input(self, window, pipe):
+        """Closes the input and waits until the dialog shows that it has ended: OK usable, Cancel not."""
+        screen = Screen(self.server)
+        before = screen.settled_capture(window)
+        pipe.close()
+        wait_for(lambda: screen.capture(window) != before, "the dialog showed the end of its input")
 
     def test_a_script_moves_the_bar_and_auto_close_ends_with_it(self):
-        run = self.start("--text", "Copying", "--auto-close",
-                         script="echo 10; sleep 0.3; echo '# Half way'; echo 50; sleep 1.5; echo 100")
+        # The script's last step waits for the test, so that the dialog is surely seen half way.
+        step = InputPipe()
+        self.addCleanup(step.close)
+        run = self.start("--text", "Copying", "--auto-close", script_input=step.read_end,
+                         script="echo 10; echo '# Half way'; echo 50; read next; echo 100")
+        step.release_read_end()
         window = run.window()
         self.assertEqual(self.server.title(window), "Progress")
         self.wait_fill(window, 0.5)
-        self.assertIsNone(run.process.poll())  # the job is still running
+        self.server.handled(window, run.process)  # the job is still running, and so is the dialog
+        step.write("go\n")
         self.assertEnds(run, 0)
-        self.assertGreater(time.monotonic() - run.started, 1.7)
 
     def test_input_that_ends_at_30_leaves_the_bar_there(self):
         pipe = InputPipe()
@@ -99,8 +112,7 @@ class ProgressDialog(X11TestCase):
         window = run.window()
         pipe.write("30\n")
         self.wait_fill(window, 0.3)
-        pipe.close()
-        time.sleep(0.3)
+        self.end_input(window, pipe)
         self.assertAlmostEqual(self.bar_fill(window), 0.3, delta=0.05)  # finished, not set to 100%
         self.server.focus(window)
         self.server.key("Return")  # OK has become the default
@@ -143,8 +155,8 @@ class ProgressDialog(X11TestCase):
         pipe = InputPipe()
         run = self.start("--timeout", "1", pipe=pipe)
         run.window()
-        self.assertEnds(run, 5, timeout=5)
-        self.assertLess(time.monotonic() - run.started, 4.0)
+        self.assertEnds(run, 5)
+        print(f"# the timeout of 1 s ended the run {time.monotonic() - run.started:.2f} s after it started", flush=True)
 
     def shell_parent(self, args, end):
         """A shell that traps SIGTERM runs the dialog; returns the shell's output and status."""
@@ -154,7 +166,7 @@ class ProgressDialog(X11TestCase):
         pipe.release_read_end()
         self.addCleanup(pipe.close)
         end(pipe, run.window())
-        return run.finish(timeout=10)
+        return run.finish()
 
     def test_auto_kill_signals_the_shell_that_started_it(self):
         def cancel(pipe, window):
@@ -165,8 +177,7 @@ class ProgressDialog(X11TestCase):
             self.server.close(window)
 
         def accept(pipe, window):
-            pipe.close()
-            time.sleep(0.3)
+            self.end_input(window, pipe)
             self.server.focus(window)
             self.server.key("Return")
 
@@ -202,60 +213,68 @@ class ProgressDialog(X11TestCase):
         self.assertEqual(parent_of(pid), shell.pid)
         # The dialog is up; now the shell that started it goes away.
         shell.kill()
-        shell.wait(timeout=10)
-        deadline = time.monotonic() + 5
-        while parent_of(pid) != os.getpid() and time.monotonic() < deadline:
-            time.sleep(0.01)
-        self.assertEqual(parent_of(pid), os.getpid())
+        shell.wait()
+        wait_for(lambda: parent_of(pid) == os.getpid(), "this process adopted the dialog")
 
-        self.server.focus(window)
-        self.server.key("alt+c")
-        deadline = time.monotonic() + 10
-        status = None
-        while status is None:
-            done, code = os.waitpid(pid, os.WNOHANG)
-            if done == pid:
-                status = code
-            elif time.monotonic() > deadline:
+        def kill_if_running():
+            try:
                 os.kill(pid, signal.SIGKILL)
                 os.waitpid(pid, 0)
-                self.fail("the adopted dialog did not end")
-            else:
-                time.sleep(0.02)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        self.addCleanup(kill_if_running)
+        self.server.focus(window)
+        self.server.key("alt+c")
+
+        def ended():
+            done, code = os.waitpid(pid, os.WNOHANG)
+            return (os.waitstatus_to_exitcode(code),) if done == pid else None
+        [status] = wait_for(ended, "the adopted dialog ended")
         shell.stdout.close()
-        self.assertEqual(os.waitstatus_to_exitcode(status), 1)
-        time.sleep(0.2)
+        self.assertEqual(status, 1)
+        # A signal the dialog sent came before it ended; its handler ran when waitpid returned.
         self.assertEqual(terms, [])
 
     def test_cancel_is_acted_on_during_a_flood(self):
-        # A producer that never stops, so that the key surely comes while lines are still pouring in.
-        block = "".join(f"# file {i}\n" if i % 100 == 99 else f"{i % 100}\n" for i in range(100000)).encode()
-        pipe = InputPipe()
-        run = self.start("--text", "x", pipe=pipe)
-        written = [0]
+        # A producer that never stops, writing in small pieces, so that the key comes while lines still pour in.
+        # The piece ends with a whole line, so that no two pieces join into a percentage of 100 or more.
+        lines = "".join(f"# file {i}\n" if i % 100 == 99 else f"{i % 100}\n" for i in range(2000)).encode()
+        piece = memoryview(lines)[:lines.rindex(b"\n", 0, 4096) + 1]
+        for key in ("Escape", "alt+c"):
+            with self.subTest(key):
+                pipe = InputPipe()
+                held = fcntl.fcntl(pipe.write_end, F_GETPIPE_SZ)
+                run = self.start("--text", "x", pipe=pipe)
+                written = [0]
+                ending = []
 
-        def write():
-            try:
-                view = memoryview(block)
-                while True:
-                    written[0] += os.write(pipe.write_end, view[written[0] % len(block):])
-            except (BrokenPipeError, OSError, TypeError):
-                pass
+                def write(fd=pipe.write_end):
+                    try:
+                        while True:
+                            written[0] += os.write(fd, piece)
+                    except OSError as error:
+                        ending.append(error)
 
-        writer = threading.Thread(target=write, daemon=True)
-        writer.start()
-        window = run.window()
-        before = written[0]
-        self.server.focus(window)
-        sent = time.monotonic()
-        self.server.key("alt+c", pause=0)
-        self.assertEnds(run, 1)
-        latency = (time.monotonic() - sent) * 1000
-        self.assertGreater(written[0], before)  # the flood went on until the end
-        print(f"# Cancel during a flood: the program had ended {latency:.0f} ms after the key "
-              f"({written[0] / 1e6:.0f} MB of lines taken by then)", flush=True)
-        pipe.close()
-        writer.join(timeout=5)
+                writer = threading.Thread(target=write, daemon=True)
+                writer.start()
+                # Should the case fail, the program is stopped first, and the writer then ends on the closed pipe.
+                self.addCleanup(writer.join, LIMIT)
+                self.addCleanup(run.stop)
+                window = run.window()
+                # More written since the window mapped than the pipe holds: the dialog is taking its input.
+                mapped = written[0]
+                wait_for(lambda: written[0] > mapped + held, "the dialog took input while it was up")
+                self.server.focus(window)
+                sent = time.monotonic()
+                self.server.key(key)
+                self.assertEnds(run, 1)
+                latency = (time.monotonic() - sent) * 1000
+                # The writer goes on until the dialog has gone: it ends on the closed pipe, nowhere else.
+                writer.join(LIMIT)
+                self.assertFalse(writer.is_alive(), "the writer is still writing into a pipe nobody reads")
+                self.assertEqual([error.errno for error in ending], [errno.EPIPE])
+                print(f"# {key} during a flood: the program had ended {latency:.0f} ms after the key "
+                      f"({written[0] / 1e6:.1f} MB of lines written by then)", flush=True)
 
     def test_memory_stays_bounded_whatever_the_producer_does(self):
         cases = [

@@ -6,13 +6,12 @@ keeps to its timeout and leaves standard error empty; a short message looks exac
 import os
 import subprocess
 import tempfile
-import time
 
 from Xlib import X, Xatom
 
 from a11y_session import AccessibilityTestCase
 from pixels import Screen
-from session import XServer
+from session import XServer, wait_for
 from xsession import X11TestCase, main
 
 REFERENCE = os.environ.get("QOR_MESSAGE_REFERENCE", "")
@@ -35,7 +34,7 @@ class FittingTestCase(X11TestCase):
     def run_inside(self, args, area=SCREEN, stdin=subprocess.DEVNULL):
         """Starts the program and checks that its window maps inside the area."""
         run = self.run_program(*args, stdin=stdin)
-        window = run.window(timeout=30)
+        window = run.window()
         self.assertInside(window, area)
         return run, window
 
@@ -52,14 +51,14 @@ class TallAndWideTexts(FittingTestCase):
                 else:
                     _, _, width, height = self.server.geometry(window)
                     self.server.click(window, width // 2, height - 12)  # OK fills the bottom row
-                self.assertEnds(run, 0, timeout=30)
+                self.assertEnds(run, 0)
 
     def test_the_timeout_ends_a_huge_message_on_time(self):
         text = "\n".join("x" * 40000)
         run = self.run_program("--info", "--timeout", "1", "--text", text)
-        run.window(timeout=30)
+        run.window()
         # A hang guard, not a measurement: laying the whole text out first took many minutes.
-        self.assertEnds(run, 5, timeout=30)
+        self.assertEnds(run, 5)
 
     def test_the_timeout_ends_one_long_word_on_time(self):
         # A hang guard too: breaking a word of these lengths into lines used to take minutes.
@@ -73,8 +72,8 @@ class TallAndWideTexts(FittingTestCase):
                 self.addCleanup(os.close, write_end)
                 if line is not None:
                     os.write(write_end, line.encode())
-                run.window(timeout=30)
-                self.assertEnds(run, 5, timeout=30)
+                run.window()
+                self.assertEnds(run, 5)
 
     def test_long_words_and_lines_stay_inside_the_screen(self):
         url = "https://example.com/" + "a" * 250
@@ -104,17 +103,25 @@ class TallAndWideTexts(FittingTestCase):
         for name, line in lines.items():
             with self.subTest(name):
                 os.write(write_end, f"# {line}\n".encode())
-                deadline = time.monotonic() + 10
-                while time.monotonic() < deadline and self.server.geometry(window)[3] == height:
-                    time.sleep(0.05)
-                self.assertGreater(self.server.geometry(window)[3], height, "the label never took the line")
+                wait_for(lambda: self.server.geometry(window)[3] > height, "the label took the line")
                 self.assertEqual(self.server.geometry(window)[2], width)
                 self.assertInside(window, SCREEN)
                 os.write(write_end, b"# Copying\n")
-                while time.monotonic() < deadline and self.server.geometry(window)[3] != height:
-                    time.sleep(0.05)
+                wait_for(lambda: self.server.geometry(window)[3] == height, "the dialog back at its height")
         self.server.close(window)
         self.assertEnds(run, 1)
+
+
+def reading(pid):
+    """Whether the program's thread that reads standard input is still there."""
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as name:
+                if name.read().strip() == "qor-stdin":
+                    return True
+        except OSError:  # the thread has just ended
+            pass
+    return False
 
 
 def differing_pixels(first, second, width, rows=None):
@@ -143,8 +150,18 @@ class LongMessageLook(X11TestCase):
     def test_drawn_as_its_label_would_be(self):
         # Forty lines fit, in the label; the same forty lines begin the text of four thousand, in the view.
         label = self.capture(build_output(40))
-        view = self.capture(build_output(4000))
-        self.assertEqual(differing_pixels(label, view, min(label[0], view[0]), rows=300), 0)
+        run = self.run_program("--info", "--text", build_output(4000))
+        window = run.window()
+        screen = Screen(self.server)
+        differing = [None]
+
+        def alike():
+            view = screen.capture(window)
+            differing[0] = differing_pixels(label, view, min(label[0], view[0]), rows=300)
+            return differing[0] == 0
+        wait_for(alike, lambda: f"the view drawn as the label is ({differing[0]} pixels differ)")
+        self.server.close(window)
+        self.assertEnds(run, 1)
 
     def test_keys_scroll_the_text_and_return_answers(self):
         run = self.run_program("--info", "--text", build_output(4000))
@@ -154,12 +171,8 @@ class LongMessageLook(X11TestCase):
         top = screen.settled_capture(window)
         _, _, width, height = self.server.geometry(window)
         self.server.click(window, width // 2, height // 2)  # into the text, which takes the keys from then on
-        time.sleep(0.5)  # so that the click is not taken as half of a double click
         self.server.key("Page_Down")
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and differing_pixels(top, screen.settled_capture(window), top[0]) < 1000:
-            pass
-        self.assertGreater(differing_pixels(top, screen.settled_capture(window), top[0]), 1000)
+        wait_for(lambda: differing_pixels(top, screen.capture(window), top[0]) > 1000, "the text scrolled")
         self.server.key("Return")
         self.assertEnds(run, 0)
 
@@ -273,10 +286,12 @@ class QuietStandardError(X11TestCase):
                 run = self.run_program(*args, env=env, stdin=stdin, cwd=self.temporary_directory())
                 if lines is not None:
                     os.close(stdin)
-                window = run.window(timeout=30)
-                time.sleep(0.3)  # a few frames drawn, and the input lines read
+                window = run.window()
+                if lines is not None:
+                    wait_for(lambda: not reading(run.process.pid), "the dialog read its input to the end")
+                Screen(self.server).settled_capture(window)  # drawn, with what it read
                 self.server.close(window)
-                self.assertEnds(run, 1, timeout=30)
+                self.assertEnds(run, 1)
 
 
 class LongMessageAccessibility(AccessibilityTestCase):
@@ -296,7 +311,7 @@ class LongMessageAccessibility(AccessibilityTestCase):
     def test_a_screen_reader_reads_the_whole_message(self):
         text = build_output(4000)
         run = self.run_accessible("--info", "--text", text)
-        tree = self.tree(run, lambda t: any(node.text == text for node in t.find("text")), timeout=30)
+        tree = self.tree(run, lambda t: any(node.text == text for node in t.find("text")))
         self.assertTrue(tree.find("push button"))
         self.server.close(self.server.wait_window(run.process))
         self.assertEnds(run, 1)

@@ -6,7 +6,7 @@ import shutil
 import subprocess
 import tempfile
 
-from session import run_environment
+from session import LIMIT, run_environment
 from wayland_session import PROGRAM, WaylandTestCase
 from xsession import main
 
@@ -60,7 +60,7 @@ class WaylandDialogs(WaylandTestCase):
 class WaylandWithoutCompositor(WaylandTestCase):
     def test_no_compositor_is_a_one_line_error(self):
         env = run_environment("qor-nobody-here", wayland=True, env={"XDG_RUNTIME_DIR": self.weston.runtime})
-        process = subprocess.run([PROGRAM, "--info", "--text", "x"], capture_output=True, timeout=15, env=env)
+        process = subprocess.run([PROGRAM, "--info", "--text", "x"], capture_output=True, timeout=LIMIT, env=env)
         self.assertEqual((process.returncode, process.stdout, process.stderr),
                          (255, b"", b"QOR-dialogs: cannot open display: qor-nobody-here\n"))
 

@@ -11,10 +11,9 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 import unittest
 
-from session import run_environment
+from session import LIMIT, run_environment, wait_for
 
 PROGRAM = os.environ.get("QOR_DIALOGS", "")
 
@@ -39,12 +38,16 @@ class Weston:
              "--use-pixman", "--no-config", "--shell=desktop-shell.so"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         socket_path = os.path.join(self.runtime, self.socket)
-        deadline = time.monotonic() + 15
-        while not os.path.exists(socket_path):
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                self.stop()
-                raise RuntimeError("weston did not start")
-            time.sleep(0.05)
+
+        def listening():
+            if self.process.poll() is not None:
+                raise RuntimeError(f"weston ended with {self.process.returncode}")
+            return os.path.exists(socket_path)
+        try:
+            wait_for(listening, "weston listening")
+        except (RuntimeError, AssertionError) as error:
+            self.stop()
+            raise RuntimeError(f"weston did not start: {error}")
 
     def environment(self, extra=None):
         return run_environment(self.socket, wayland=True,
@@ -54,7 +57,7 @@ class Weston:
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
-                self.process.wait(timeout=10)
+                self.process.wait(timeout=LIMIT)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
@@ -110,7 +113,7 @@ class WaylandTestCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.weston.stop()
 
-    def run_dialog(self, *args, stdin=b"", timeout=15, env=None, cwd=None):
+    def run_dialog(self, *args, stdin=b"", timeout=LIMIT, env=None, cwd=None):
         """(status, stdout, Trace) of one run that must end by itself; stdin is bytes or a file."""
         data = stdin if isinstance(stdin, bytes) else None
         process = subprocess.run([PROGRAM] + list(args), input=data, stdin=None if data is not None else stdin,
@@ -118,9 +121,17 @@ class WaylandTestCase(unittest.TestCase):
         return process.returncode, process.stdout, Trace(process.stderr)
 
     def assertTimesOutMapped(self, *args, title=None, **kwargs):
-        status, out, trace = self.run_dialog("--timeout", "1", *args, **kwargs)
-        self.assertEqual((status, out), (5, b""))
-        self.assertTrue(trace.mapped_toplevel(), "no top-level surface was mapped")
+        """The dialog maps and its timeout ends it. A timeout that comes before the window is drawn leaves
+        nothing to see: the run is made again with twice the time, so that a slow machine gets the time it
+        needs."""
+        timeout = 1
+        while True:
+            status, out, trace = self.run_dialog("--timeout", str(timeout), *args, **kwargs)
+            self.assertEqual((status, out), (5, b""))
+            if trace.mapped_toplevel():
+                break
+            timeout *= 2
+            self.assertLessEqual(timeout, LIMIT, "no top-level surface was mapped")
         if title is not None:
             self.assertIn(title, trace.toplevel_titles())
         self.assertEqual(trace.unexpected_stderr(), [])

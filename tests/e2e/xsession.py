@@ -15,7 +15,10 @@ import tempfile
 import time
 import unittest
 
-from session import XServer, process_tree, run_environment
+from Xlib.error import XError
+
+from pixels import Screen
+from session import LIMIT, XServer, process_tree, run_environment, wait_for
 
 PROGRAM = os.environ.get("QOR_DIALOGS", "")
 
@@ -30,11 +33,11 @@ class Run:
         self.process = subprocess.Popen(list(argv), env=run_environment(server.name, env=env, unset=unset),
                                         stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
 
-    def window(self, timeout=10.0, count=1):
+    def window(self, timeout=LIMIT, count=1):
         """The window of the program, or of the program a shell started."""
         return self.server.wait_window(self.process, timeout, count)
 
-    def finish(self, timeout=10.0):
+    def finish(self, timeout=LIMIT):
         """(status, stdout, stderr); a run that does not end in time is killed and fails the test."""
         try:
             out, err = self.process.communicate(timeout=timeout)
@@ -54,7 +57,7 @@ class Run:
                 except ProcessLookupError:
                     pass
         try:
-            self.process.communicate(timeout=10)
+            self.process.communicate(timeout=LIMIT)
         except subprocess.TimeoutExpired:
             pass
 
@@ -84,9 +87,61 @@ class X11TestCase(unittest.TestCase):
         """`sh -c script` with $0 naming the program and $@ the arguments, as a script would start it."""
         return self.run_command(["/bin/sh", "-c", script, PROGRAM, *args], **kwargs)
 
-    def assertEnds(self, run, status, out=b"", err=b"", timeout=10.0):
+    def assertEnds(self, run, status, out=b"", err=b"", timeout=LIMIT):
         got_status, got_out, got_err = run.finish(timeout)
         self.assertEqual((got_status, got_out, got_err), (status, out, err))
+
+    def run_saving(self, *args, **kwargs):
+        """The chooser saving to a file in a folder that holds files, run from an empty folder: it goes to the
+        folder of --filename in the background after its window maps, and until then it would answer with a
+        path in the folder it was run from. `folder_shown` waits for that."""
+        return self.run_program("--file-selection", "--save", *args, cwd=self.temporary_directory(), **kwargs)
+
+    def start_saving(self, *args, **kwargs):
+        """A `run_saving` whose window shows its folder and has the keyboard: (run, window)."""
+        run = self.run_saving(*args, **kwargs)
+        window = run.window()
+        self.folder_shown(run, window)
+        self.server.focus(window)
+        return run, window
+
+    def folder_shown(self, run, window):
+        """Once the chooser of `run_saving` shows the files of the folder it saves to."""
+        screen = Screen(self.server)
+
+        def shown():
+            if run.process.poll() is not None:
+                raise AssertionError(f"the program ended with {run.process.returncode} before it showed its folder")
+            return Screen.file_list_text(screen.capture(window)) > 0
+        wait_for(shown, "the chooser showed the files of its folder")
+
+    def assertDeclined(self, run, window):
+        """The question asked over the window has gone and the dialog goes on: it still handles its events."""
+        def back():
+            if run.process.poll() is not None:
+                raise AssertionError(f"the program ended with {run.process.returncode} when the question went")
+            return [shown.id for shown in self.server.windows_of(run.process.pid)] == [window.id]
+        wait_for(back, "the question gone and the dialog still up")
+        self.server.handled(window, run.process)
+
+    def asked(self, start, timeout=3):
+        """(run, window, question) of start(seconds), a `run_saving` with that --timeout whose Return brings up
+        a question over its window. A timeout that ends the run before the question is up leaves nothing to
+        see: the run is made again with twice the time, so that a slow machine gets the time it needs."""
+        while True:
+            run = start(timeout)
+            try:
+                window = run.window()
+                self.folder_shown(run, window)
+                self.server.focus(window)
+                self.server.key("Return")
+                return run, window, run.window(count=2)
+            except (AssertionError, XError):  # the window went with the run
+                if run.process.poll() is None:
+                    raise
+            self.assertEnds(run, 5)
+            timeout *= 2
+            self.assertLessEqual(timeout, LIMIT, "the question never came up before the timeout")
 
     def temporary_directory(self):
         directory = tempfile.TemporaryDirectory(prefix="qor-e2e-")

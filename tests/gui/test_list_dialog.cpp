@@ -514,13 +514,7 @@ Geometry shown_geometry(BuiltList& list)
 {
     list.dialog.show_all();
     // Until every row has been measured, as the view does in the background.
-    for (int round = 0; round < 200; ++round) {
-        drain_main_loop();
-        g_usleep(2000);
-        if (!Gtk::Main::events_pending())
-            break;
-    }
-    drain_main_loop();
+    EXPECT_TRUE(test::wait_until([] { return !Gtk::Main::events_pending(); }));
     Geometry geometry;
     Gtk::TreeView& view = list.view();
     for (unsigned i = 0; i + 1 < view.get_n_columns(); ++i)

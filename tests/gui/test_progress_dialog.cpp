@@ -411,7 +411,7 @@ TEST(ProgressDialog, FinishingStopsThePulseAnimationForGood)
     dialog.show_all();
     dialog.present();
     FrameCounter counter(dialog);
-    run_main_loop_for(500ms);
+    EXPECT_TRUE(test::wait_until([&counter] { return counter.frames > 5; }));
     const int while_pulsing = counter.frames;
     handles.handle_progress_line(nullptr);
     EXPECT_FALSE(handles.pulse_timer.connected());
@@ -510,20 +510,28 @@ TEST(ProgressDialog, TheReaderOutlivesTheDialogSafely)
             std::string block;
             for (int i = 0; i < 5000; ++i)
                 block += std::to_string(i % 100) + "\n# line " + std::to_string(i) + "\n";
-            const auto stop = std::chrono::steady_clock::now() + 5s;
-            while (flooding && std::chrono::steady_clock::now() < stop) {
+            while (flooding) {
                 if (write(input.write_end(), block.data(), block.size()) < 0) {
                     pollfd fd{input.write_end(), POLLOUT, 0};
                     poll(&fd, 1, 10);
                 }
             }
         });
+        // Cancelled once the flood has reached the label.
         const WhenDialogRuns cancel_mid_flood([](Gtk::Dialog& dialog) {
-            Glib::signal_timeout().connect_once([&dialog] { dialog.response(Gtk::RESPONSE_CANCEL); }, 200);
+            Glib::signal_timeout().connect(
+                [&dialog] {
+                    if (find_child<Gtk::Label>(*dialog.get_content_area())->get_text() == "x")
+                        return true;
+                    dialog.response(Gtk::RESPONSE_CANCEL);
+                    return false;
+                },
+                10);
         });
         EXPECT_EQ(run_progress_dialog(DialogOptions{.text = "x"}, 0), ExitStatus::Cancel);
-        // The flood goes on after the dialog: the reader keeps taking it and finds the channel closed.
-        std::this_thread::sleep_for(200ms);
+        // The flood goes on after the dialog: the reader keeps taking it, finds the channel closed and ends.
+        EXPECT_TRUE(test::wait_until([] { return reader_threads() == 0; }, test::wait_limit,
+                                     test::WhileWaiting::Sleep));
         flooding = false;
         writer.join();
     }
@@ -534,8 +542,8 @@ TEST(ProgressDialog, TheReaderOutlivesTheDialogSafely)
         // The reader was waiting in read; now input arrives for a dialog that is gone.
         input.write("50\n# late\n");
         input.close_input();
-        for (int i = 0; i < 200 && reader_threads() > 0; ++i)
-            std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(test::wait_until([] { return reader_threads() == 0; }, test::wait_limit,
+                                     test::WhileWaiting::Sleep));
     }
     EXPECT_EQ(reader_threads(), 0);  // both readers have ended
     // A later dialog gets its own lines only.

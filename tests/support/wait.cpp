@@ -5,15 +5,12 @@
 #include <thread>
 
 namespace qor::test {
-namespace {
 
-void pump_main_loop()
+void drain_main_loop()
 {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
 }
-
-}  // namespace
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit, WhileWaiting meanwhile)
 {
@@ -24,7 +21,7 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         if (meanwhile == WhileWaiting::RunMainLoop)
-            pump_main_loop();
+            drain_main_loop();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

@@ -61,12 +61,6 @@ Buttons buttons_of(Gtk::Dialog& dialog)
     return buttons;
 }
 
-void drain_main_loop()
-{
-    while (Gtk::Main::events_pending())
-        Gtk::Main::iteration(false);
-}
-
 std::string capture_stdout(const std::function<void()>& call)
 {
     std::fflush(stdout);

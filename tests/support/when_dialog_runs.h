@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/dialog_options.h"
+#include "support/wait.h"
 
 #include <gtkmm/dialog.h>
 #include <gtkmm/widget.h>
@@ -18,7 +19,7 @@ namespace qor::test {
 class WhenDialogRuns {
 public:
     explicit WhenDialogRuns(std::function<void(Gtk::Dialog&)> action,
-                            std::chrono::milliseconds watchdog = std::chrono::seconds(10));
+                            std::chrono::milliseconds watchdog = wait_limit);
     ~WhenDialogRuns();
     WhenDialogRuns(const WhenDialogRuns&) = delete;
     WhenDialogRuns& operator=(const WhenDialogRuns&) = delete;
@@ -60,9 +61,6 @@ T* find_child(Gtk::Widget& widget)
 // The dialog's buttons in their order, as label and response id.
 using Buttons = std::vector<std::pair<Glib::ustring, int>>;
 Buttons buttons_of(Gtk::Dialog& dialog);
-
-// Runs the main loop until nothing is pending, so that queued work (resizes, idle handlers) has happened.
-void drain_main_loop();
 
 // The printed answer of a runner, captured around one call.
 std::string capture_stdout(const std::function<void()>& call);

@@ -58,10 +58,10 @@ bool thread_gone(const std::string& tid)
     return access(("/proc/self/task/" + tid).c_str(), F_OK) != 0;
 }
 
-// Another thread makes these conditions true. Generous: sanitizer builds run many times slower.
-bool wait_until(const std::function<bool()>& condition, std::chrono::seconds limit = 60s)
+// Another thread makes these conditions true.
+bool wait_until(const std::function<bool()>& condition)
 {
-    return test::wait_until(condition, limit, test::WhileWaiting::Sleep);
+    return test::wait_until(condition, test::wait_limit, test::WhileWaiting::Sleep);
 }
 
 // Everything the channel hands over, in the order it came, checked against the consumer contract as it
@@ -144,7 +144,8 @@ void limit_address_space_to_one_more_thread()
 }
 
 // Reads standard input into a recorder until the channel gives up; exits 0 if that was for want of memory.
-[[noreturn]] void read_until_memory_runs_out(int input)
+// Unused under the sanitizers, which skip the test below.
+[[noreturn, maybe_unused]] void read_until_memory_runs_out(int input)
 {
     alarm(60);  // a fault must not hang the test
     dup2(input, STDIN_FILENO);
@@ -222,12 +223,13 @@ protected:
         return channel;
     }
 
-    // Runs the main loop until the end-of-input call, and a little longer to catch anything after it.
-    // False if the watchdog had to stop it.
+    // Runs the main loop until the end-of-input call (or the failure), then, after an end, on until the
+    // reader has ended too, so that anything it handed over after the end is caught. False if the watchdog
+    // had to stop it.
     bool deliver(Recorder& recorder)
     {
         const auto loop = Glib::MainLoop::create();
-        recorder.on_done = [loop] { Glib::signal_timeout().connect_once([loop] { loop->quit(); }, 100); };
+        recorder.on_done = [loop] { loop->quit(); };
         bool in_time = true;
         sigc::connection watchdog = Glib::signal_timeout().connect(
             [&] {
@@ -235,9 +237,12 @@ protected:
                 loop->quit();
                 return false;
             },
-            20000);
+            static_cast<unsigned int>(std::chrono::milliseconds(test::wait_limit).count()));
         loop->run();
         watchdog.disconnect();
+        if (recorder.ends > 0)
+            in_time = in_time && test::wait_until([&] { return thread_gone(reader_); });
+        test::drain_main_loop();
         recorder.on_done = {};
         return in_time;
     }
@@ -501,13 +506,12 @@ TEST_F(StdinReader, AClosedChannelHandsOverNothingMore)
                 write_input("3\n");
             close_input();
         });
-        const auto deadline = std::chrono::steady_clock::now() + 300ms;
-        while (std::chrono::steady_clock::now() < deadline)
-            Glib::MainContext::get_default()->iteration(false);
         late.join();
+        // The main loop runs until the reader has gone, and once more for anything it handed over before.
+        EXPECT_TRUE(test::wait_until([&] { return thread_gone(reader_); }));
+        test::drain_main_loop();
         EXPECT_TRUE(recorder.lines.empty());
         EXPECT_EQ(recorder.ends + recorder.failures, 0);
-        EXPECT_TRUE(wait_until([&] { return thread_gone(reader_); }));
     }
 }
 

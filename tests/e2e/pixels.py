@@ -3,7 +3,7 @@
 import struct
 import zlib
 
-from Xlib import X, Xatom
+from Xlib import X, Xatom, error
 
 from session import wait_for
 
@@ -26,21 +26,27 @@ class Screen:
 
     def capture(self, window):
         """(width, height, BGRX bytes) of the window's contents, of the part on the screen if it is larger."""
-        x, y, width, height = self.server.geometry(window)
-        screen = self.server.root.get_geometry()
-        left, top = max(0, -x), max(0, -y)
-        width, height = min(width, screen.width - x) - left, min(height, screen.height - y) - top
-        image = window.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
-        return width, height, bytes(image.data)
+        def taken():
+            x, y, width, height = self.server.geometry(window)
+            screen = self.server.root.get_geometry()
+            left, top = max(0, -x), max(0, -y)
+            width, height = min(width, screen.width - x) - left, min(height, screen.height - y) - top
+            try:
+                image = window.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
+            except error.BadMatch:  # the window changed its size or place after it was measured
+                return None
+            return width, height, bytes(image.data)
+        return wait_for(taken, "the window held still for a capture")
 
-    def settled_capture(self, window):
+    def settled_capture(self, window, client=None):
         """A capture once two in a row agree with the program having handled its events in between, so
-        that the first paint is complete. Where a test knows what the window is to show, it waits for
-        that instead."""
+        that the first paint is complete. The program is asked through its own window, `client`, where
+        `window` is another's, such as the frame a window manager draws around it. Where a test knows what
+        the window is to show, it waits for that instead."""
         previous = [None]
 
         def settled():
-            self.server.handled(window)
+            self.server.handled(client or window)
             current = self.capture(window)
             if current == previous[0]:
                 return current

@@ -115,7 +115,7 @@ def _listing(path):
 class XServer:
     """A private Xvfb without a window manager, stopped by its process id; with what a person does on it."""
 
-    def __init__(self, width=1280, height=1024, timeout=30.0):
+    def __init__(self, width=1280, height=1024, timeout=LIMIT):
         read_end, write_end = os.pipe()
         # -noreset: the server keeps its state when its last client goes, as between two test cases.
         self.process = subprocess.Popen(

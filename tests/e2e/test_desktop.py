@@ -113,8 +113,9 @@ class Desktop:
         for helper in self.helpers:
             helper.kill()
             helper.wait()
-        self.wm.terminate()
-        self.wm.wait(timeout=10)
+        # Killed, not asked: a loaded machine has seen xfwm4 take more than a minute over a termination request.
+        self.wm.kill()
+        self.wm.wait()
         self.watcher.close()
         self.bus.stop()
         self.server.stop()
@@ -301,9 +302,16 @@ class Desktop:
     def switch_desktop(self, number):
         event = protocol.event.ClientMessage(window=self.root, client_type=self.atom("_NET_CURRENT_DESKTOP"),
                                              data=(32, [number, X.CurrentTime, 0, 0, 0]))
-        self.root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-        self.x.sync()
-        wait_for(lambda: self.current_desktop() == number, f"workspace {number + 1} shown")
+
+        def switched():
+            if self.current_desktop() == number:
+                return True
+            # Asked again until it is done: a window manager that has only just started may not act on the
+            # first request (openbox, now and then, on a loaded machine).
+            self.root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+            self.x.sync()
+            return False
+        wait_for(switched, f"workspace {number + 1} shown", interval=0.25)
 
     def start_editor(self, typing):
         """The window the person works in, clicked into so that the window manager makes it active."""
@@ -461,7 +469,7 @@ class TaskBarAndTitle(DesktopTestCase):
             frame = frame.query_tree().parent
         _, frame_y, _, _ = desktop.server.geometry(frame)
         _, window_y, _, _ = desktop.server.geometry(window)
-        width, _, data = Screen(desktop.server).settled_capture(frame)
+        width, _, data = Screen(desktop.server).settled_capture(frame, client=window)
         return width, [data[row * width * 4:(row + 1) * width * 4] for row in range(window_y - frame_y)]
 
     def shown_title_bar(self, desktop, *args):

@@ -40,7 +40,7 @@ class ConnectionCutBeforeEachRequest(unittest.TestCase):
     def run_through(self, proxy, args):
         run = Run(self.server, [PROGRAM, *args, "--timeout", "1"], env={"DISPLAY": proxy.name})
         self.addCleanup(run.stop)
-        return run.finish(timeout=60)
+        return run.finish()
 
     def sweep(self, args, first, spread):
         with CuttingProxy(self.server.name) as proxy:

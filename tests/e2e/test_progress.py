@@ -321,7 +321,7 @@ class ProgressDialog(X11TestCase):
 
     def test_a_reader_thread_that_cannot_start(self):
         # A stack limit of a terabyte makes every new thread's stack allocation fail.
-        status, out, err = self.run_shell('ulimit -s 1000000000 && exec "$0" --progress').finish(timeout=20)
+        status, out, err = self.run_shell('ulimit -s 1000000000 && exec "$0" --progress').finish()
         self.assertEqual(status, 255)
         self.assertEqual(out, b"")
         self.assertRegex(err.decode(), r"\AQOR-dialogs: cannot start reading standard input: [^\n]+\n\Z")

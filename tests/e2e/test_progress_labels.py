@@ -8,7 +8,7 @@ import threading
 import time
 
 from pixels import Screen
-from session import wait_for
+from session import LIMIT, wait_for
 from xsession import X11TestCase, main
 
 
@@ -54,7 +54,7 @@ class Feed:
     def close(self):
         """After the program has ended, when a write still under way fails at once."""
         if self.thread is not None:
-            self.thread.join(timeout=10)
+            self.thread.join(timeout=LIMIT)
         if self.write_end is not None:
             os.close(self.write_end)
             self.write_end = None
@@ -77,7 +77,7 @@ class LongLabelLines(X11TestCase):
             with self.subTest(f"{megabytes} MB"):
                 run, feed = self.start("--timeout", "2")
                 feed.write(b"#" + b"W" * (megabytes << 20) + b"\n")
-                self.assertEnds(run, 5, timeout=30)
+                self.assertEnds(run, 5)
                 print(f"# a label line of {megabytes} MB: the 2 s timeout ended the dialog after "
                       f"{time.monotonic() - run.started:.1f} s", flush=True)
 

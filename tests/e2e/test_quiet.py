@@ -8,6 +8,7 @@ import re
 import subprocess
 import unittest
 
+from session import LIMIT
 from wayland_session import WaylandTestCase
 from xsession import PROGRAM, AccountTestCase, main
 
@@ -42,7 +43,7 @@ class QuietOnX11(AccountTestCase):
         if case.shell is not None:
             err_file = os.path.join(self.scratch, "stderr")
             run = self.run_shell(case.shell, err_file, env=env, unset=unset)
-            status, _, _ = run.finish(timeout=30)
+            status, _, _ = run.finish()
             with open(err_file, "rb") as written:
                 return status, b"", written.read()
         run = self.run_command([*case.prefix, PROGRAM, *case.args], env=env, unset=unset)
@@ -50,7 +51,7 @@ class QuietOnX11(AccountTestCase):
             self.server.focus(run.window())
             for key in case.keys:
                 self.server.key(key)
-        return run.finish(timeout=30)
+        return run.finish()
 
     def check(self, cases):
         for case in cases:
@@ -132,7 +133,7 @@ class QuietOnWayland(WaylandTestCase):
                 if not asked:
                     env.pop(ASKED, None)
                 done = subprocess.run([PROGRAM, "--entry", "--timeout", "1"], env=env, capture_output=True,
-                                      timeout=30)
+                                      timeout=LIMIT)
                 self.assertEqual((done.returncode, done.stdout), (5, b""))
                 self.assertEqual(library_domains(done.stderr), noise)
                 if not asked:

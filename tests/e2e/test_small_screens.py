@@ -46,14 +46,14 @@ class SmallScreens(unittest.TestCase):
             for name, args in DIALOGS:
                 with self.subTest(f"{name} on {screen}"):
                     run = self.start(server, env, args)
-                    window = run.window(timeout=30)
+                    window = run.window()
                     x, y, width, height = server.geometry(window)
                     print(f"# {name} on {screen}: {width}x{height}+{x}+{y}", flush=True)
                     right, bottom = server.x.screen().width_in_pixels, server.x.screen().height_in_pixels
                     self.assertTrue(0 <= x and 0 <= y and x + width <= right and y + height <= bottom,
                                     f"{width}x{height}+{x}+{y} is not inside {screen}")
                     server.close(window)
-                    self.assertEqual(run.finish(timeout=30), (1, b"", b""))
+                    self.assertEqual(run.finish(), (1, b"", b""))
         self.on_each_screen(check)
 
     def test_the_chooser_answers_where_it_is_larger_than_the_screen(self):
@@ -64,9 +64,9 @@ class SmallScreens(unittest.TestCase):
         def check(server, env, screen):
             with self.subTest(screen):
                 run = self.start(server, env, ["--file-selection", "--save", "--filename", target])
-                server.focus(run.window(timeout=30))
+                server.focus(run.window())
                 server.key("Return")
-                self.assertEqual(run.finish(timeout=30), (0, target.encode() + b"\n", b""))
+                self.assertEqual(run.finish(), (0, target.encode() + b"\n", b""))
         self.on_each_screen(check)
 
 

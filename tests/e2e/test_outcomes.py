@@ -149,17 +149,24 @@ class LostWaylandDisplay(unittest.TestCase):
 
 class TimeoutOverAQuestion(X11TestCase):
     def test_the_timeout_closes_the_overwrite_question(self):
-        folder = self.temporary_directory()
-        target = os.path.join(folder, "existing.txt")
-        open(target, "w").close()
+        folder = self.temporary_directory().encode()
+        plain = os.path.join(folder, b"existing.txt")
+        # A Latin-1 name in a UTF-8 folder is asked about alike.
+        os.mkdir(os.path.join(folder, "caf\u00e9".encode()))
+        latin1 = os.path.join(folder, "caf\u00e9".encode(), b"caf\xe9.txt")
+        for target in (plain, latin1):
+            with open(target, "wb") as file:
+                file.write(b"x")
         cases = [
-            # keys after the Return that brings up the question, the timeout to begin with, status, answer
-            ([], 3, 5, b""),                                       # the question is left open
-            (["alt+r"], int(LIMIT), 0, target.encode() + b"\n"),       # Replace, long before the time is up
-            (["Escape"], 3, 5, b""),                               # back in the chooser, which then times out
+            # the file, keys after the Return that brings up the question, the timeout to begin with, status,
+            # answer
+            (plain, [], 3, 5, b""),                                 # the question is left open
+            (latin1, [], 3, 5, b""),
+            (plain, ["alt+r"], int(LIMIT), 0, plain + b"\n"),       # Replace, long before the time is up
+            (plain, ["Escape"], 3, 5, b""),                         # back in the chooser, which then times out
         ]
-        for keys, timeout, status, answer in cases:
-            with self.subTest(keys=keys):
+        for target, keys, timeout, status, answer in cases:
+            with self.subTest(target=target, keys=keys):
                 run, _, _ = self.asked(lambda seconds: self.run_saving(
                     "--confirm-overwrite", "--filename", target, "--timeout", str(seconds)), timeout)
                 for key in keys:
@@ -168,6 +175,9 @@ class TimeoutOverAQuestion(X11TestCase):
                 if status == 5:
                     print(f"# the timeout ended the run {time.monotonic() - run.started:.2f} s after it started",
                           flush=True)
+        for target in (plain, latin1):
+            with open(target, "rb") as file:
+                self.assertEqual(file.read(), b"x")
 
 
 # The adopter: a subreaper in a session of its own, like a user's service manager. The script it runs

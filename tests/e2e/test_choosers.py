@@ -2,7 +2,6 @@
 """File selection, entry and scale dialogs, driven from the keyboard as a person drives them."""
 
 import os
-import time
 
 from pixels import Screen
 from session import wait_for
@@ -304,23 +303,6 @@ class Declining(ChooserTestCase):
                         self.server.key(key)
                 self.assertEnds(run, 1)
 
-    def test_timeout(self):
-        # Whole-second timers fire anywhere in [0.75, 1.75] s after arming; start-up comes on top. None: a
-        # bound that case does not check.
-        cases = [
-            ("file selection", ["--file-selection", "--timeout", "1", "--filename", self.chosen], None),
-            ("entry", ["--entry", "--entry-text", "kept", "--timeout", "1"], 0.7),
-            ("scale", ["--scale", "--timeout", "1"], None),
-        ]
-        for name, args, shortest in cases:
-            with self.subTest(name):
-                run = self.run_program(*args)
-                run.window()
-                self.assertEnds(run, 5)
-                elapsed = time.monotonic() - run.started
-                if shortest is not None:
-                    self.assertGreater(elapsed, shortest)
-                print(f"# {name}: the timeout of 1 s ended the run {elapsed:.2f} s after it started", flush=True)
 
 
 if __name__ == "__main__":

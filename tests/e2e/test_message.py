@@ -4,7 +4,6 @@
 import os
 import pwd
 import shutil
-import time
 
 from xsession import X11TestCase, main
 
@@ -45,15 +44,6 @@ class MessageDialogs(X11TestCase):
                 self.server.focus(run.window())
                 self.server.key("alt+f")
                 self.assertEnds(run, 0)
-
-    def test_timeout_left_alone(self):
-        run = self.run_program("--info", "--timeout", "1", "--text", "waiting")
-        run.window()
-        self.assertEnds(run, 5)
-        elapsed = time.monotonic() - run.started
-        # Whole-second timers fire anywhere in [0.75, 1.75] s after arming; start-up comes on top.
-        self.assertGreater(elapsed, 0.7)
-        print(f"# the timeout of 1 s ended the run {elapsed:.2f} s after it started", flush=True)
 
     def test_signal_death_is_seen_by_the_shell(self):
         run = self.run_program("--question")

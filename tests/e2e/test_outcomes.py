@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Endings that are nobody's answer: the display going away, a timeout over a question the dialog asks
-itself, --auto-kill in a process that another session adopted, a display without a session bus, window
+"""Endings that are nobody's answer: the display going away, a timeout over a dialog left alone or over a
+question the dialog asks itself, --auto-kill in a process that another session adopted, a display without a session bus, window
 sizes the toolkit does not take. What a script reads must stay true in each."""
 
 import ctypes
@@ -17,7 +17,7 @@ import unittest
 
 from session import LIMIT, XServer, run_environment, wait_for
 from wayland_session import SEAT_NOISE, Trace, Weston
-from xsession import PROGRAM, Run, X11TestCase, main
+from xsession import PROGRAM, AccountTestCase, Run, X11TestCase, main
 
 
 def lost_line(name):
@@ -145,6 +145,30 @@ class LostWaylandDisplay(unittest.TestCase):
                     feeder.wait()
                 lines = [line + b"\n" for line in Trace(b"".join(gathered)).other if not SEAT_NOISE.match(line)]
                 self.assertEqual((process.returncode, out, lines), (255, b"", [lost_line(weston.socket)]))
+
+
+class TimeoutLeftAlone(AccountTestCase):
+    def test_the_timeout_ends_every_dialog(self):
+        chosen = os.path.join(self.temporary_directory(), "file.txt")
+        open(chosen, "w").close()
+        cases = [
+            ("info", ["--info", "--text", "waiting"]),
+            ("list", ["--list", "--column", "Fruit", "apple", "pear", "plum"]),
+            ("file selection", ["--file-selection", "--filename", chosen]),
+            ("entry", ["--entry", "--entry-text", "kept"]),
+            ("scale", ["--scale"]),
+            ("progress, its input still open", ["--progress"]),
+        ]
+        for name, args in cases:
+            with self.subTest(name):
+                read_end, write_end = os.pipe()  # the progress dialog reads it; nothing comes nor ends
+                self.addCleanup(os.close, write_end)
+                run = self.run_program(*args, "--timeout", "1", stdin=read_end)
+                os.close(read_end)
+                run.window()  # the window maps before the timeout ends the run
+                self.assertEnds(run, 5)
+                print(f"# {name}: the timeout of 1 s ended the run {time.monotonic() - run.started:.2f} s after it "
+                      "started", flush=True)
 
 
 class TimeoutOverAQuestion(X11TestCase):

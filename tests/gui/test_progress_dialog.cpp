@@ -482,14 +482,6 @@ TEST(ProgressDialog, RunFedThroughStandardInput)
     }
 }
 
-TEST(ProgressDialog, TimeoutEndsTheRunWhileInputIsOpen)
-{
-    test::StdinPipe input;
-    input.write("10\n");
-    const WhenDialogRuns nothing([](Gtk::Dialog&) {});
-    EXPECT_EQ(run_progress_dialog(DialogOptions{.timeout = 1}, 0), ExitStatus::Timeout);
-}
-
 int reader_threads()
 {
     int count = 0;

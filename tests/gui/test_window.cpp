@@ -19,7 +19,10 @@
 #include <gtkmm/scale.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <chrono>
 #include <functional>
+#include <iostream>
+#include <string>
 #include <vector>
 
 namespace qor {
@@ -139,6 +142,55 @@ TEST(Runners, OnlyAcceptancePrintsAnAnswer)
         }
     }
 }
+
+// A run left alone: the timeout ends it once its dialog has been shown, with the timeout's status and nothing
+// printed. Each kind is instantiated under its dialog's name, so that the progress dialog's case, whose input
+// stays open with a line read, runs with the thread tests of tools/run-tests as well.
+struct LeftAlone {
+    const char* name;
+    ExitStatus (*run)();
+};
+
+class TimeoutLeftAlone : public ::testing::TestWithParam<LeftAlone> {};
+
+TEST_P(TimeoutLeftAlone, EndsTheRunOnceItsDialogIsShown)
+{
+    const test::WhenDialogRuns nothing([](Gtk::Dialog&) {});
+    const auto start = std::chrono::steady_clock::now();
+    ExitStatus status = ExitStatus::Error;
+    const std::string out = test::capture_stdout([&] { status = GetParam().run(); });
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(nothing.acted());
+    EXPECT_EQ(status, ExitStatus::Timeout);
+    EXPECT_EQ(out, "");
+    std::cout << GetParam().name << ": the timeout of 1 s ended the run after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms\n";
+}
+
+ExitStatus run_info_left_alone()
+{
+    return run_message_dialog({.kind = DialogKind::Info, .timeout = 1});
+}
+
+ExitStatus run_file_selection_left_alone()
+{
+    const test::ScratchDir folder;
+    folder.write("sub/file.txt", "x");
+    return run_file_selection_dialog({.timeout = 1, .filename = folder / "sub"});
+}
+
+ExitStatus run_progress_left_alone()
+{
+    test::StdinPipe input;
+    input.write("10\n");
+    return run_progress_dialog({.timeout = 1}, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageDialog, TimeoutLeftAlone, ::testing::Values(LeftAlone{"info", run_info_left_alone}));
+INSTANTIATE_TEST_SUITE_P(FileSelectionDialog, TimeoutLeftAlone,
+                         ::testing::Values(LeftAlone{"file selection", run_file_selection_left_alone}));
+INSTANTIATE_TEST_SUITE_P(ProgressDialog, TimeoutLeftAlone,
+                         ::testing::Values(LeftAlone{"progress", run_progress_left_alone}));
 
 }  // namespace
 }  // namespace qor

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
@@ -55,9 +56,10 @@ TEST(SetupWindow, TitleAndSizeRules)
     }
 }
 
-// The four dialogs on a plain dialog share their content area's look: the same spacing and border, the
-// --text label on top and their own widget below it.
-TEST(ContentArea, EveryPlainDialogIsSpacedAndLabelledAlike)
+// The four dialogs on a plain dialog share their look: the same spacing and border of the content area, the --text
+// label on top (with escapes and markup, as every label takes them) and their own widget below it, then Cancel
+// and OK. OK is the default, but in the progress dialog, whose OK is usable only once the job is done.
+TEST(PlainDialogs, FrameLabelAndButtons)
 {
     DialogOptions list_options{.text = "Pick", .columns = {"A"}, .rows = {"a"}};
     ListDialog list(list_options);
@@ -66,14 +68,17 @@ TEST(ContentArea, EveryPlainDialogIsSpacedAndLabelledAlike)
         const char* name;
         Gtk::Dialog& dialog;
         Gtk::Widget* own;  // the dialog's own widget, right below the label
+        const char* label;
+        bool ok_is_default;
     } cases[] = {
-        {"entry", entry, build_entry_dialog(entry, DialogOptions{.text = "Pick"}).entry},
-        {"scale", scale, build_scale_dialog(scale, DialogOptions{.text = "Pick"}).scale},
-        {"progress", progress, build_progress_dialog(progress, DialogOptions{.text = "Pick"}).bar},
-        {"list", list.dialog(), list.widgets().scroller},
+        {"entry", entry, build_entry_dialog(entry, DialogOptions{.text = "Name:\\nfull"}).entry, "Name:\nfull", true},
+        {"scale", scale, build_scale_dialog(scale, DialogOptions{.text = "<b>Volume</b>"}).scale, "Volume", true},
+        {"progress", progress, build_progress_dialog(progress, DialogOptions{.text = "Pick"}).bar, "Pick", false},
+        {"list", list.dialog(), list.widgets().scroller, "Pick", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_NE(c.own, nullptr);
         Gtk::Box& content = *c.dialog.get_content_area();
         EXPECT_EQ(content.get_spacing(), 12);
         EXPECT_EQ(content.get_border_width(), 12u);
@@ -84,8 +89,15 @@ TEST(ContentArea, EveryPlainDialogIsSpacedAndLabelledAlike)
         ASSERT_EQ(shown.size(), 2u);
         auto* label = dynamic_cast<Gtk::Label*>(shown[0]);
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->get_text(), "Pick");
+        EXPECT_EQ(label->get_text(), c.label);
         EXPECT_EQ(shown[1], c.own);
+
+        EXPECT_EQ(test::buttons_of(c.dialog),
+                  (test::Buttons{{"_Cancel", Gtk::RESPONSE_CANCEL}, {"_OK", Gtk::RESPONSE_OK}}));
+        for (Gtk::Button* button : test::find_children<Gtk::Button>(c.dialog))
+            EXPECT_EQ(button->has_default(),
+                      c.ok_is_default && c.dialog.get_response_for_widget(*button) == Gtk::RESPONSE_OK)
+                << button->get_label();
     }
 }
 

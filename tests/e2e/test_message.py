@@ -78,12 +78,5 @@ class NoSessionBus(X11TestCase):
                 self.assertEqual(self.server.x.get_selection_owner(selection), 0)
 
 
-class Streams(X11TestCase):
-    def test_stderr_carries_nothing_of_the_toolkit(self):
-        run = self.run_program("--warning", "--text", "quiet", "--timeout", "1")
-        run.window()
-        self.assertEnds(run, 5)
-
-
 if __name__ == "__main__":
     main()

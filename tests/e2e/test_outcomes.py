@@ -153,6 +153,7 @@ class TimeoutLeftAlone(AccountTestCase):
         open(chosen, "w").close()
         cases = [
             ("info", ["--info", "--text", "waiting"]),
+            ("warning", ["--warning", "--text", "quiet"]),
             ("list", ["--list", "--column", "Fruit", "apple", "pear", "plum"]),
             ("file selection", ["--file-selection", "--filename", chosen]),
             ("entry", ["--entry", "--entry-text", "kept"]),

@@ -89,7 +89,11 @@ class QuietOnX11(AccountTestCase):
 
     @unittest.skipUnless(os.geteuid() == 0, "switching to a service user needs root")
     def test_a_service_user_without_a_home(self):
-        saved, path = self.save_as("/tmp")  # where the service user may look
+        # A folder the service user may look into, and only this test's: what others leave in a shared folder
+        # such as /tmp would still be loading when Return ends the chooser.
+        folder = self.temporary_directory()
+        os.chmod(folder, 0o755)
+        saved, path = self.save_as(folder)
         self.check([
             Case("a service user whose home does not exist", saved, [b"Gtk"], status=0, out=path, keys=["Return"],
                  env={"HOME": "/nonexistent"},

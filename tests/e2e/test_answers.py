@@ -142,31 +142,6 @@ class KeptBytes(AnswerTestCase):
                 self.assertEnds(run, 0, out + b"\n")
         self.assertEqual(sorted(os.listdir(self.folder)), [b"caf\xe9.txt"])  # choosing a name creates no file
 
-    def test_replacing_a_name_left_alone_is_asked_first(self):
-        args = ["--confirm-overwrite", "--filename", self.existing]
-        with self.subTest("replace"):
-            run, _ = self.start_saving(*args)
-            self.server.key("Return")
-            question = run.window(count=2)
-            self.server.focus(question)
-            self.server.key("alt+r")
-            self.assertEnds(run, 0, self.existing + b"\n")
-        with self.subTest("declined, then cancelled"):
-            run, window = self.start_saving(*args)
-            self.server.key("Return")
-            question = run.window(count=2)
-            self.server.focus(question)
-            self.server.key("Escape")
-            self.assertDeclined(run, window)
-            self.server.focus(window)
-            self.server.key("Escape")
-            self.assertEnds(run, 1)
-        with self.subTest("the timeout while it is asked"):
-            run, _, _ = self.asked(lambda timeout: self.run_saving(*args, "--timeout", str(timeout)))
-            self.assertEnds(run, 5)
-        with open(self.existing, "rb") as file:
-            self.assertEqual(file.read(), b"x")
-
     def test_entry_text_from_a_file_name(self):
         os.rename(self.existing, os.path.join(self.folder, b"bad\xff\xfe"))
         # A script offers the name of the one file in the folder for editing.

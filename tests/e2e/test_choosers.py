@@ -2,7 +2,6 @@
 """File selection, entry and scale dialogs, driven from the keyboard as a person drives them."""
 
 import os
-import time
 
 from pixels import Screen
 from session import wait_for
@@ -121,30 +120,41 @@ class FileSelection(ChooserTestCase):
 
     def test_overwrite_question_only_under_confirm_overwrite(self):
         make_files(self.root, "keep/existing.txt")
-        existing = os.path.join(self.root, "keep", "existing.txt")
-        with self.subTest("without --confirm-overwrite"):
-            run, _ = self.start_saving("--filename", existing)
-            self.server.key("Return")
-            self.assertEnds(run, 0, existing.encode() + b"\n")
-        with self.subTest("replace"):
-            run, _ = self.start_saving("--confirm-overwrite", "--filename", existing)
-            self.server.key("Return")
-            question = run.window(count=2)
-            self.server.focus(question)
-            self.server.key("alt+r")
-            self.assertEnds(run, 0, existing.encode() + b"\n")
-        with self.subTest("declined, then cancelled"):
-            run, window = self.start_saving("--confirm-overwrite", "--filename", existing)
-            self.server.key("Return")
-            question = run.window(count=2)
-            self.server.focus(question)
-            self.server.key("Escape")
-            self.assertDeclined(run, window)
-            self.server.focus(window)
-            self.server.key("Escape")
-            self.assertEnds(run, 1)
-        with open(existing, "rb") as file:
-            self.assertEqual(file.read(), b"x")
+        plain = os.path.join(self.root, "keep", "existing.txt").encode()
+        # A Latin-1 name in a UTF-8 folder, answered byte for byte.
+        folder = os.path.join(self.root, "caf\u00e9").encode()
+        os.mkdir(folder)
+        latin1 = os.path.join(folder, b"caf\xe9.txt")
+        with open(latin1, "wb") as file:
+            file.write(b"x")
+        # The key that answers the question; None: no --confirm-overwrite, so no question. Escape declines it,
+        # and the chooser is then cancelled.
+        cases = [
+            ("without --confirm-overwrite", plain, None),
+            ("replace", plain, "alt+r"),
+            ("declined, then cancelled", plain, "Escape"),
+            ("a name that is not UTF-8: replace", latin1, "alt+r"),
+            ("a name that is not UTF-8: declined, then cancelled", latin1, "Escape"),
+        ]
+        for name, existing, answer in cases:
+            with self.subTest(name):
+                confirm = [] if answer is None else ["--confirm-overwrite"]
+                run, window = self.start_saving(*confirm, "--filename", existing)
+                self.server.key("Return")
+                if answer is not None:
+                    question = run.window(count=2)
+                    self.server.focus(question)
+                    self.server.key(answer)
+                if answer == "Escape":
+                    self.assertDeclined(run, window)
+                    self.server.focus(window)
+                    self.server.key("Escape")
+                    self.assertEnds(run, 1)
+                else:
+                    self.assertEnds(run, 0, existing + b"\n")
+        for existing in (plain, latin1):
+            with open(existing, "rb") as file:
+                self.assertEqual(file.read(), b"x")
 
     def test_open_with_nothing_chosen(self):
         folder = os.path.join(self.root, "void")
@@ -293,23 +303,6 @@ class Declining(ChooserTestCase):
                         self.server.key(key)
                 self.assertEnds(run, 1)
 
-    def test_timeout(self):
-        # Whole-second timers fire anywhere in [0.75, 1.75] s after arming; start-up comes on top. None: a
-        # bound that case does not check.
-        cases = [
-            ("file selection", ["--file-selection", "--timeout", "1", "--filename", self.chosen], None),
-            ("entry", ["--entry", "--entry-text", "kept", "--timeout", "1"], 0.7),
-            ("scale", ["--scale", "--timeout", "1"], None),
-        ]
-        for name, args, shortest in cases:
-            with self.subTest(name):
-                run = self.run_program(*args)
-                run.window()
-                self.assertEnds(run, 5)
-                elapsed = time.monotonic() - run.started
-                if shortest is not None:
-                    self.assertGreater(elapsed, shortest)
-                print(f"# {name}: the timeout of 1 s ended the run {elapsed:.2f} s after it started", flush=True)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,6 @@
 #!/usr/bin/python3
 """List dialogs: plain, check and radio lists, picked and ended the ways a person does it."""
 
-import time
-
 from Xlib import X, display
 
 from xsession import X11TestCase, main
@@ -142,14 +140,6 @@ class Declining(X11TestCase):
                     self.server.key(how)
                 self.assertEnds(run, 1)
 
-    def test_timeout(self):
-        run = self.run_program(*FRUIT, "--timeout", "1")
-        run.window()
-        self.assertEnds(run, 5)
-        elapsed = time.monotonic() - run.started
-        # Whole-second timers fire anywhere in [0.75, 1.75] s after arming; start-up comes on top.
-        self.assertGreater(elapsed, 0.7)
-        print(f"# the timeout of 1 s ended the run {elapsed:.2f} s after it started", flush=True)
 
 
 class ColumnErrors(X11TestCase):

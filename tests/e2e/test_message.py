@@ -4,7 +4,6 @@
 import os
 import pwd
 import shutil
-import time
 
 from xsession import X11TestCase, main
 
@@ -46,15 +45,6 @@ class MessageDialogs(X11TestCase):
                 self.server.key("alt+f")
                 self.assertEnds(run, 0)
 
-    def test_timeout_left_alone(self):
-        run = self.run_program("--info", "--timeout", "1", "--text", "waiting")
-        run.window()
-        self.assertEnds(run, 5)
-        elapsed = time.monotonic() - run.started
-        # Whole-second timers fire anywhere in [0.75, 1.75] s after arming; start-up comes on top.
-        self.assertGreater(elapsed, 0.7)
-        print(f"# the timeout of 1 s ended the run {elapsed:.2f} s after it started", flush=True)
-
     def test_signal_death_is_seen_by_the_shell(self):
         run = self.run_program("--question")
         run.window()
@@ -86,13 +76,6 @@ class NoSessionBus(X11TestCase):
                 run.window()
                 self.assertEnds(run, 5)
                 self.assertEqual(self.server.x.get_selection_owner(selection), 0)
-
-
-class Streams(X11TestCase):
-    def test_stderr_carries_nothing_of_the_toolkit(self):
-        run = self.run_program("--warning", "--text", "quiet", "--timeout", "1")
-        run.window()
-        self.assertEnds(run, 5)
 
 
 if __name__ == "__main__":

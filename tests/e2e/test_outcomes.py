@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Endings that are nobody's answer: the display going away, a timeout over a question the dialog asks
-itself, --auto-kill in a process that another session adopted, a display without a session bus, window
+"""Endings that are nobody's answer: the display going away, a timeout over a dialog left alone or over a
+question the dialog asks itself, --auto-kill in a process that another session adopted, a display without a session bus, window
 sizes the toolkit does not take. What a script reads must stay true in each."""
 
 import ctypes
@@ -17,7 +17,7 @@ import unittest
 
 from session import LIMIT, XServer, run_environment, wait_for
 from wayland_session import SEAT_NOISE, Trace, Weston
-from xsession import PROGRAM, Run, X11TestCase, main
+from xsession import PROGRAM, AccountTestCase, Run, X11TestCase, main
 
 
 def lost_line(name):
@@ -147,19 +147,51 @@ class LostWaylandDisplay(unittest.TestCase):
                 self.assertEqual((process.returncode, out, lines), (255, b"", [lost_line(weston.socket)]))
 
 
+class TimeoutLeftAlone(AccountTestCase):
+    def test_the_timeout_ends_every_dialog(self):
+        chosen = os.path.join(self.temporary_directory(), "file.txt")
+        open(chosen, "w").close()
+        cases = [
+            ("info", ["--info", "--text", "waiting"]),
+            ("warning", ["--warning", "--text", "quiet"]),
+            ("list", ["--list", "--column", "Fruit", "apple", "pear", "plum"]),
+            ("file selection", ["--file-selection", "--filename", chosen]),
+            ("entry", ["--entry", "--entry-text", "kept"]),
+            ("scale", ["--scale"]),
+            ("progress, its input still open", ["--progress"]),
+        ]
+        for name, args in cases:
+            with self.subTest(name):
+                read_end, write_end = os.pipe()  # the progress dialog reads it; nothing comes nor ends
+                self.addCleanup(os.close, write_end)
+                run = self.run_program(*args, "--timeout", "1", stdin=read_end)
+                os.close(read_end)
+                run.window()  # the window maps before the timeout ends the run
+                self.assertEnds(run, 5)
+                print(f"# {name}: the timeout of 1 s ended the run {time.monotonic() - run.started:.2f} s after it "
+                      "started", flush=True)
+
+
 class TimeoutOverAQuestion(X11TestCase):
     def test_the_timeout_closes_the_overwrite_question(self):
-        folder = self.temporary_directory()
-        target = os.path.join(folder, "existing.txt")
-        open(target, "w").close()
+        folder = self.temporary_directory().encode()
+        plain = os.path.join(folder, b"existing.txt")
+        # A Latin-1 name in a UTF-8 folder is asked about alike.
+        os.mkdir(os.path.join(folder, "caf\u00e9".encode()))
+        latin1 = os.path.join(folder, "caf\u00e9".encode(), b"caf\xe9.txt")
+        for target in (plain, latin1):
+            with open(target, "wb") as file:
+                file.write(b"x")
         cases = [
-            # keys after the Return that brings up the question, the timeout to begin with, status, answer
-            ([], 3, 5, b""),                                       # the question is left open
-            (["alt+r"], int(LIMIT), 0, target.encode() + b"\n"),       # Replace, long before the time is up
-            (["Escape"], 3, 5, b""),                               # back in the chooser, which then times out
+            # the file, keys after the Return that brings up the question, the timeout to begin with, status,
+            # answer
+            (plain, [], 3, 5, b""),                                 # the question is left open
+            (latin1, [], 3, 5, b""),
+            (plain, ["alt+r"], int(LIMIT), 0, plain + b"\n"),       # Replace, long before the time is up
+            (plain, ["Escape"], 3, 5, b""),                         # back in the chooser, which then times out
         ]
-        for keys, timeout, status, answer in cases:
-            with self.subTest(keys=keys):
+        for target, keys, timeout, status, answer in cases:
+            with self.subTest(target=target, keys=keys):
                 run, _, _ = self.asked(lambda seconds: self.run_saving(
                     "--confirm-overwrite", "--filename", target, "--timeout", str(seconds)), timeout)
                 for key in keys:
@@ -168,6 +200,9 @@ class TimeoutOverAQuestion(X11TestCase):
                 if status == 5:
                     print(f"# the timeout ended the run {time.monotonic() - run.started:.2f} s after it started",
                           flush=True)
+        for target in (plain, latin1):
+            with open(target, "rb") as file:
+                self.assertEqual(file.read(), b"x")
 
 
 # The adopter: a subreaper in a session of its own, like a user's service manager. The script it runs

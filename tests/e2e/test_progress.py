@@ -151,13 +151,6 @@ class ProgressDialog(X11TestCase):
                 end(window)
                 self.assertEnds(run, 1)
 
-    def test_timeout_while_input_is_open(self):
-        pipe = InputPipe()
-        run = self.start("--timeout", "1", pipe=pipe)
-        run.window()
-        self.assertEnds(run, 5)
-        print(f"# the timeout of 1 s ended the run {time.monotonic() - run.started:.2f} s after it started", flush=True)
-
     def shell_parent(self, args, end):
         """A shell that traps SIGTERM runs the dialog; returns the shell's output and status."""
         pipe = InputPipe()

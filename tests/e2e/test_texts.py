@@ -53,18 +53,16 @@ class TallAndWideTexts(FittingTestCase):
                     self.server.click(window, width // 2, height - 12)  # OK fills the bottom row
                 self.assertEnds(run, 0)
 
-    def test_the_timeout_ends_a_huge_message_on_time(self):
-        text = "\n".join("x" * 40000)
-        run = self.run_program("--info", "--timeout", "1", "--text", text)
-        run.window()
-        # A hang guard, not a measurement: laying the whole text out first took many minutes.
-        self.assertEnds(run, 5)
-
-    def test_the_timeout_ends_one_long_word_on_time(self):
-        # A hang guard too: breaking a word of these lengths into lines used to take minutes.
+    def test_the_timeout_ends_huge_texts_on_time(self):
+        # Hang guards, not measurements: laying the whole message out first took many minutes, and so did
+        # breaking a word of these lengths into lines.
         word = "x" * 32768
-        for name, args, line in [("entry label", ["--entry", "--text", word], None),
-                                 ("progress label line", ["--progress", "--text", "x"], f"#{word}\n")]:
+        cases = [
+            ("a message of 40000 lines", ["--info", "--text", "\n".join("x" * 40000)], None),
+            ("a word as the entry's label", ["--entry", "--text", word], None),
+            ("a word as a progress label line", ["--progress", "--text", "x"], f"#{word}\n"),
+        ]
+        for name, args, line in cases:
             with self.subTest(name):
                 read_end, write_end = os.pipe()
                 run = self.run_program(*args, "--timeout", "1", stdin=read_end)

@@ -3,15 +3,12 @@
 #include "support/when_dialog_runs.h"
 
 #include <gtest/gtest.h>
-#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/label.h>
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace qor {
 namespace {
@@ -20,29 +17,17 @@ using test::find_child;
 using test::find_children;
 using test::WhenDialogRuns;
 
-TEST(EntryDialog, FrameLabelAndButtons)
+// Its label, field and buttons are those of every plain dialog (test_window.cpp).
+TEST(EntryDialog, TitleAndSize)
 {
     Gtk::Dialog dialog;
-    const EntryWidgets widgets = build_entry_dialog(dialog, DialogOptions{.text = "Name:\\nfull"});
+    const EntryWidgets widgets = build_entry_dialog(dialog, DialogOptions{});
     ASSERT_NE(widgets.entry, nullptr);
     EXPECT_EQ(dialog.get_title(), "Add a new entry");
     EXPECT_FALSE(dialog.get_resizable());
     int width = 0, height = 0;
     dialog.get_default_size(width, height);
     EXPECT_EQ(std::make_pair(width, height), std::make_pair(-1, -1));  // no fallback size
-
-    Gtk::Box& content = *dialog.get_content_area();
-    const std::vector<Gtk::Widget*> children = content.get_children();
-    ASSERT_GE(children.size(), 3u);  // the label, the field, and the toolkit's button area
-    auto* label = dynamic_cast<Gtk::Label*>(children[0]);
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->get_text(), "Name:\nfull");
-    EXPECT_EQ(children[1], widgets.entry);
-
-    EXPECT_EQ(test::buttons_of(dialog), (test::Buttons{{"_Cancel", Gtk::RESPONSE_CANCEL}, {"_OK", Gtk::RESPONSE_OK}}));
-    Gtk::Widget* ok = dialog.get_widget_for_response(Gtk::RESPONSE_OK);
-    ASSERT_NE(ok, nullptr);
-    EXPECT_TRUE(ok->has_default());
 }
 
 TEST(EntryDialog, FieldTextAndVisibility)

@@ -16,12 +16,10 @@
 #include <gtkmm/filefilter.h>
 #include <gtkmm/recentmanager.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -430,21 +428,6 @@ TEST_F(RunFileSelectionDialog, AcceptedSelectionIsPrinted)
     const Glib::ustring uri = Glib::filename_to_uri(chosen);
     if (wait_until([&] { return recent->has_item(uri); }))
         recent->remove_item(uri);
-}
-
-TEST_F(RunFileSelectionDialog, TimeoutEndsAChooserLeftAlone)
-{
-    const WhenDialogRuns nothing([](Gtk::Dialog&) {});
-    const auto start = std::chrono::steady_clock::now();
-    ExitStatus status = ExitStatus::Error;
-    const std::string out = test::capture_stdout(
-        [&] { status = run_file_selection_dialog(DialogOptions{.timeout = 1, .filename = path("sub")}); });
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(status, ExitStatus::Timeout);
-    EXPECT_EQ(out, "");
-    EXPECT_GT(elapsed, std::chrono::milliseconds(500));
-    std::cout << "the timeout of 1 s ended the run after "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms\n";
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
-#include <chrono>
-#include <iostream>
 
 namespace qor {
 namespace {
@@ -86,17 +84,6 @@ TEST(MessageDialog, EnterPressesTheDefaultButton)
 {
     const WhenDialogRuns press_default([](Gtk::Dialog& dialog) { dialog.activate_default(); });
     EXPECT_EQ(run_message_dialog(DialogOptions{.kind = DialogKind::Question}), ExitStatus::Ok);
-}
-
-TEST(MessageDialog, TimeoutEndsTheRunWithItsOwnStatus)
-{
-    const WhenDialogRuns nothing([](Gtk::Dialog&) {});
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run_message_dialog(DialogOptions{.kind = DialogKind::Info, .timeout = 1}), ExitStatus::Timeout);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GT(elapsed, std::chrono::milliseconds(500));
-    std::cout << "the timeout of 1 s ended the run after "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms\n";
 }
 
 }  // namespace

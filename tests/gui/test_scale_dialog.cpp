@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
-#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
-#include <gtkmm/label.h>
 #include <gtkmm/scale.h>
 
 #include <cmath>
@@ -21,26 +19,15 @@ namespace {
 using test::find_children;
 using test::WhenDialogRuns;
 
-TEST(ScaleDialog, FrameLabelAndButtons)
+// Its label, slider and buttons are those of every plain dialog (test_window.cpp).
+TEST(ScaleDialog, TitleAndOrientation)
 {
     Gtk::Dialog dialog;
-    const ScaleWidgets widgets = build_scale_dialog(dialog, DialogOptions{.text = "<b>Volume</b>"});
+    const ScaleWidgets widgets = build_scale_dialog(dialog, DialogOptions{});
     ASSERT_NE(widgets.scale, nullptr);
     EXPECT_EQ(dialog.get_title(), "Select a value");
     EXPECT_FALSE(dialog.get_resizable());
-    Gtk::Box& content = *dialog.get_content_area();
-    const std::vector<Gtk::Widget*> children = content.get_children();
-    ASSERT_GE(children.size(), 3u);
-    auto* label = dynamic_cast<Gtk::Label*>(children[0]);
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->get_text(), "Volume");
-    EXPECT_EQ(children[1], widgets.scale);
     EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(widgets.scale->gobj())), GTK_ORIENTATION_HORIZONTAL);
-
-    EXPECT_EQ(test::buttons_of(dialog), (test::Buttons{{"_Cancel", Gtk::RESPONSE_CANCEL}, {"_OK", Gtk::RESPONSE_OK}}));
-    Gtk::Widget* ok = dialog.get_widget_for_response(Gtk::RESPONSE_OK);
-    ASSERT_NE(ok, nullptr);
-    EXPECT_TRUE(ok->has_default());
 }
 
 TEST(ScaleDialog, DefaultWidthUnlessAWidthIsGiven)

@@ -13,13 +13,17 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scale.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <chrono>
 #include <functional>
+#include <iostream>
+#include <string>
 #include <vector>
 
 namespace qor {
@@ -52,9 +56,10 @@ TEST(SetupWindow, TitleAndSizeRules)
     }
 }
 
-// The four dialogs on a plain dialog share their content area's look: the same spacing and border, the
-// --text label on top and their own widget below it.
-TEST(ContentArea, EveryPlainDialogIsSpacedAndLabelledAlike)
+// The four dialogs on a plain dialog share their look: the same spacing and border of the content area, the --text
+// label on top (with escapes and markup, as every label takes them) and their own widget below it, then Cancel
+// and OK. OK is the default, but in the progress dialog, whose OK is usable only once the job is done.
+TEST(PlainDialogs, FrameLabelAndButtons)
 {
     DialogOptions list_options{.text = "Pick", .columns = {"A"}, .rows = {"a"}};
     ListDialog list(list_options);
@@ -63,14 +68,17 @@ TEST(ContentArea, EveryPlainDialogIsSpacedAndLabelledAlike)
         const char* name;
         Gtk::Dialog& dialog;
         Gtk::Widget* own;  // the dialog's own widget, right below the label
+        const char* label;
+        bool ok_is_default;
     } cases[] = {
-        {"entry", entry, build_entry_dialog(entry, DialogOptions{.text = "Pick"}).entry},
-        {"scale", scale, build_scale_dialog(scale, DialogOptions{.text = "Pick"}).scale},
-        {"progress", progress, build_progress_dialog(progress, DialogOptions{.text = "Pick"}).bar},
-        {"list", list.dialog(), list.widgets().scroller},
+        {"entry", entry, build_entry_dialog(entry, DialogOptions{.text = "Name:\\nfull"}).entry, "Name:\nfull", true},
+        {"scale", scale, build_scale_dialog(scale, DialogOptions{.text = "<b>Volume</b>"}).scale, "Volume", true},
+        {"progress", progress, build_progress_dialog(progress, DialogOptions{.text = "Pick"}).bar, "Pick", false},
+        {"list", list.dialog(), list.widgets().scroller, "Pick", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_NE(c.own, nullptr);
         Gtk::Box& content = *c.dialog.get_content_area();
         EXPECT_EQ(content.get_spacing(), 12);
         EXPECT_EQ(content.get_border_width(), 12u);
@@ -81,8 +89,15 @@ TEST(ContentArea, EveryPlainDialogIsSpacedAndLabelledAlike)
         ASSERT_EQ(shown.size(), 2u);
         auto* label = dynamic_cast<Gtk::Label*>(shown[0]);
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->get_text(), "Pick");
+        EXPECT_EQ(label->get_text(), c.label);
         EXPECT_EQ(shown[1], c.own);
+
+        EXPECT_EQ(test::buttons_of(c.dialog),
+                  (test::Buttons{{"_Cancel", Gtk::RESPONSE_CANCEL}, {"_OK", Gtk::RESPONSE_OK}}));
+        for (Gtk::Button* button : test::find_children<Gtk::Button>(c.dialog))
+            EXPECT_EQ(button->has_default(),
+                      c.ok_is_default && c.dialog.get_response_for_widget(*button) == Gtk::RESPONSE_OK)
+                << button->get_label();
     }
 }
 
@@ -139,6 +154,55 @@ TEST(Runners, OnlyAcceptancePrintsAnAnswer)
         }
     }
 }
+
+// A run left alone: the timeout ends it once its dialog has been shown, with the timeout's status and nothing
+// printed. Each kind is instantiated under its dialog's name, so that the progress dialog's case, whose input
+// stays open with a line read, runs with the thread tests of tools/run-tests as well.
+struct LeftAlone {
+    const char* name;
+    ExitStatus (*run)();
+};
+
+class TimeoutLeftAlone : public ::testing::TestWithParam<LeftAlone> {};
+
+TEST_P(TimeoutLeftAlone, EndsTheRunOnceItsDialogIsShown)
+{
+    const test::WhenDialogRuns nothing([](Gtk::Dialog&) {});
+    const auto start = std::chrono::steady_clock::now();
+    ExitStatus status = ExitStatus::Error;
+    const std::string out = test::capture_stdout([&] { status = GetParam().run(); });
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(nothing.acted());
+    EXPECT_EQ(status, ExitStatus::Timeout);
+    EXPECT_EQ(out, "");
+    std::cout << GetParam().name << ": the timeout of 1 s ended the run after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms\n";
+}
+
+ExitStatus run_info_left_alone()
+{
+    return run_message_dialog({.kind = DialogKind::Info, .timeout = 1});
+}
+
+ExitStatus run_file_selection_left_alone()
+{
+    const test::ScratchDir folder;
+    folder.write("sub/file.txt", "x");
+    return run_file_selection_dialog({.timeout = 1, .filename = folder / "sub"});
+}
+
+ExitStatus run_progress_left_alone()
+{
+    test::StdinPipe input;
+    input.write("10\n");
+    return run_progress_dialog({.timeout = 1}, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageDialog, TimeoutLeftAlone, ::testing::Values(LeftAlone{"info", run_info_left_alone}));
+INSTANTIATE_TEST_SUITE_P(FileSelectionDialog, TimeoutLeftAlone,
+                         ::testing::Values(LeftAlone{"file selection", run_file_selection_left_alone}));
+INSTANTIATE_TEST_SUITE_P(ProgressDialog, TimeoutLeftAlone,
+                         ::testing::Values(LeftAlone{"progress", run_progress_left_alone}));
 
 }  // namespace
 }  // namespace qor

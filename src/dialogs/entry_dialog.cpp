@@ -1,8 +1,9 @@
 #include "dialogs/entry_dialog.h"
 
 #include "cli/report.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
+#include "text/accessible_name.h"
+#include "text/displayable.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/dialog.h>

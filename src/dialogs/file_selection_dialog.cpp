@@ -1,9 +1,9 @@
 #include "dialogs/file_selection_dialog.h"
 
-#include "dialogs/screen_text.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
-#include "dialogs/work_area.h"
+#include "screen/work_area.h"
+#include "text/displayable.h"
+#include "text/lines.h"
 
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>

@@ -2,10 +2,12 @@
 
 #include "cli/report.h"
 #include "dialogs/list_geometry.h"
-#include "dialogs/screen_text.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
-#include "dialogs/work_area.h"
+#include "screen/work_area.h"
+#include "text/accessible_name.h"
+#include "text/displayable.h"
+#include "text/lines.h"
+#include "text/marks.h"
 
 #include <atkmm/object.h>
 #include <gtk/gtk.h>
@@ -60,7 +62,7 @@ bool column_shows_values_as_given(const DialogOptions& options, int column, std:
 }
 
 // Values that are not UTF-8, such as file names in another encoding, are shown with replacement characters,
-// and a value of more lines than a row can show with the lines it can (screen_text.h); the store keeps their
+// and a value of more lines than a row can show with the lines it can (text/lines.h); the store keeps their
 // bytes, so the answer still carries them.
 void show_values_as_they_can_be(Gtk::TreeViewColumn& view_column, const Gtk::TreeModelColumn<Glib::ustring>& column,
                                 int max_lines)

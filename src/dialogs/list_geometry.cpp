@@ -1,6 +1,6 @@
 #include "dialogs/list_geometry.h"
 
-#include "dialogs/screen_text.h"
+#include "text/lines.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/cellrenderer.h>

@@ -1,8 +1,12 @@
 #include "dialogs/message_dialog.h"
 
-#include "dialogs/long_text.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
+#include "text/displayable.h"
+#include "text/escapes.h"
+#include "text/font_sizes.h"
+#include "text/label.h"
+#include "text/long_text.h"
+#include "text/markup.h"
 
 #include <atkmm/object.h>
 #include <gtkmm/box.h>

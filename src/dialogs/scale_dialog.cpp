@@ -1,9 +1,9 @@
 #include "dialogs/scale_dialog.h"
 
 #include "cli/report.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
-#include "dialogs/work_area.h"
+#include "screen/work_area.h"
+#include "text/accessible_name.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/dialog.h>

@@ -2,10 +2,11 @@
 
 #include "dialogs/answer.h"
 #include "dialogs/desktop.h"
-#include "dialogs/long_text.h"
-#include "dialogs/screen_text.h"
-#include "dialogs/text.h"
-#include "dialogs/work_area.h"
+#include "screen/work_area.h"
+#include "text/displayable.h"
+#include "text/label.h"
+#include "text/lines.h"
+#include "text/long_text.h"
 
 #include <atkmm/object.h>
 #include <gdkmm/display.h>

@@ -1,11 +1,15 @@
 #include "progress/progress_dialog.h"
 
 #include "cli/report.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
-#include "dialogs/work_area.h"
 #include "progress/line_channel.h"
 #include "progress/stdin_reader.h"
+#include "screen/work_area.h"
+#include "text/accessible_name.h"
+#include "text/displayable.h"
+#include "text/escapes.h"
+#include "text/label.h"
+#include "text/markup.h"
 
 #include <atkmm/object.h>
 #include <glibmm/error.h>

@@ -2,9 +2,9 @@
 
 #include "cli/dialog_options.h"
 #include "dialogs/answer.h"
-#include "dialogs/once_per_frame.h"
 #include "progress/line_channel.h"
 #include "progress/progress_line.h"
+#include "screen/once_per_frame.h"
 
 #include <glib.h>
 #include <gtkmm/progressbar.h>

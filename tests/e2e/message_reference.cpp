@@ -6,10 +6,10 @@
 #include "appearance/theme_settings.h"
 #include "cli/command_line.h"
 #include "dialogs/message_dialog.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
 #include "driver/toolkit.h"
 #include "qor_config.h"
+#include "text/label.h"
 
 #include <gdkmm/screen.h>
 #include <gtkmm/box.h>

@@ -1,5 +1,6 @@
 #include "dialogs/file_selection_dialog.h"
 
+#include "dialogs/builtin_texts.h"
 #include "dialogs/window.h"
 #include "screen/work_area.h"
 #include "text/displayable.h"
@@ -190,7 +191,7 @@ bool is_present(const std::string& path)
 // The toolkit's own words, in the user's language, for the question it asks itself.
 Glib::ustring toolkit_text(const char* text)
 {
-    return g_dgettext("gtk30", text);
+    return g_dgettext(toolkit_text_domain, text);
 }
 
 Glib::ustring with_name(const Glib::ustring& format, const Glib::ustring& name)

@@ -1,6 +1,5 @@
 #include "dialogs/list_dialog.h"
 
-#include "cli/report.h"
 #include "dialogs/list_geometry.h"
 #include "dialogs/window.h"
 #include "screen/work_area.h"
@@ -453,10 +452,6 @@ DialogResult list_result(const ListWidgets& widgets, int response)
 
 ExitStatus run_list_dialog(const DialogOptions& options)
 {
-    if (const std::optional<std::string> fault = list_column_fault(options)) {
-        report_failure(*fault);
-        return ExitStatus::Error;
-    }
     ListDialog list(options);
     return print_answer(list_result(list.widgets(), show_and_run(list.dialog(), options)));
 }

@@ -235,16 +235,6 @@ void ProgressHandles::input_failed(std::exception_ptr why) noexcept
     dialog->response(Gtk::RESPONSE_NONE);
 }
 
-void ProgressHandles::handle_progress_line(const std::string* line)
-{
-    if (line == nullptr) {
-        end_of_input();
-        return;
-    }
-    take_line(*line);
-    end_slice();
-}
-
 void ProgressHandles::show_pending()
 {
     if (pending.percentage >= 0) {

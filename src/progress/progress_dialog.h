@@ -81,9 +81,6 @@ struct ProgressHandles : LineConsumer {
     void end_of_input() override;
     void input_failed(std::exception_ptr why) noexcept override;
 
-    // One line as a slice of its own, or, for null, the end of input: what applying every line on its own
-    // shows.
-    void handle_progress_line(const std::string* line);
     void finish_progress();
 
 private:

@@ -4,6 +4,7 @@
 #include "screen/work_area.h"
 #include "text/button_labels.h"
 #include "text/label_view.h"
+#include "text/long_text_probe.h"
 #include "text/long_words.h"
 #include "text/text_label.h"
 

@@ -31,7 +31,4 @@ void fit_texts_to_screen(Gtk::Window& window);
 // TextLabel is held.
 void refit_text_to_screen(Gtk::Label& label);
 
-// How many times the label has been fitted since it was let outgrow the screen: what fitting costs is seen in it.
-unsigned times_fitted(const Gtk::Label& label);
-
 }  // namespace qor

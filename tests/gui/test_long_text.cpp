@@ -6,9 +6,11 @@
 #include "dialogs/scale_dialog.h"
 #include "dialogs/window.h"
 #include "progress/progress_dialog.h"
+#include "support/progress_feed.h"
 #include "support/wait.h"
 #include "support/when_dialog_runs.h"
 #include "text/label.h"
+#include "text/long_text_probe.h"
 #include "text/text_label.h"
 
 #include <gdk/gdk.h>
@@ -32,6 +34,7 @@ namespace {
 using test::drain_main_loop;
 using test::wait_until;
 using test::find_children;
+using test::handle_progress_line;
 using test::WhenDialogRuns;
 
 // What `make 2>&1` prints: lines of about thirty characters.
@@ -256,7 +259,7 @@ TEST(LongText, ProgressLabelLinesMoveBetweenLabelAndViewAndKeepTheWidth)
         } steps[] = {{"# " + long_path, false}, {many_lines, true}, {"# Copying again", false}, {many_lines, true}};
         for (const auto& step : steps) {
             SCOPED_TRACE(step.line.substr(0, 30));
-            handles.handle_progress_line(&step.line);
+            handle_progress_line(handles, &step.line);
             // The fit comes once a frame at most, and the label is held until it has come.
             const auto* label = dynamic_cast<const TextLabel*>(handles.label);
             ASSERT_NE(label, nullptr);

@@ -8,7 +8,6 @@
 #include "text/lines.h"
 #include "text/marks.h"
 
-#include <atkmm/object.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/cellrenderertoggle.h>
@@ -89,8 +88,7 @@ void name_header_after_title(Gtk::TreeViewColumn& column, const Glib::ustring& t
     if (!lines.exceeded_by(shown))
         return;
     if (Gtk::Widget* header = column.get_button())
-        if (const Glib::RefPtr<Atk::Object> accessible = header->get_accessible())
-            accessible->set_name(shown);
+        set_accessible_name(*header, shown);
 }
 
 Gtk::TreeViewColumn* make_toggle_column(ListModel& model, const ListModelColumns& columns,

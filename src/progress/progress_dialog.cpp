@@ -11,7 +11,6 @@
 #include "text/label.h"
 #include "text/markup.h"
 
-#include <atkmm/object.h>
 #include <glibmm/error.h>
 #include <glibmm/main.h>
 #include <glibmm/ustring.h>
@@ -262,15 +261,15 @@ void ProgressHandles::show_label(std::string_view bytes)
         set_label_text(*label, text, no_markup);
         name_after_label(*bar, label);
         if (names_label)
-            label->get_accessible()->set_name(label->get_text());
+            set_accessible_name(*label, label->get_text());
         return;
     }
     // The label shows the start of the text; a screen reader gets all of it.
     set_label_text(*label, Glib::ustring(std::move(*start)), no_markup || !markup);
     name_after_label(*bar, label);
     const Glib::ustring whole = markup ? text_of_markup(text) : text;
-    bar->get_accessible()->set_name(whole);
-    label->get_accessible()->set_name(whole);
+    set_accessible_name(*bar, whole);
+    set_accessible_name(*label, whole);
     names_label = true;
 }
 

@@ -6,7 +6,8 @@
 
 namespace qor {
 
-// The order is part of the contract: the record stores the kind as its position from 1.
+// The dialog the command line asks for: None until an option names one, and one kind per run. Only the names
+// count; nothing stores or compares the numbers behind them.
 enum class DialogKind : int {
     None = 0,
     Info,

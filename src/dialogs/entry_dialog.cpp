@@ -1,8 +1,8 @@
 #include "dialogs/entry_dialog.h"
 
-#include "cli/report.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
+#include "text/accessible_name.h"
+#include "text/displayable.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/dialog.h>
@@ -58,10 +58,6 @@ DialogResult entry_result(const EntryWidgets& widgets, int response)
 
 ExitStatus run_entry_dialog(const DialogOptions& options)
 {
-    if (const std::optional<std::string> fault = entry_text_fault(options)) {
-        report_failure(*fault);
-        return ExitStatus::Error;
-    }
     Gtk::Dialog dialog;
     const EntryWidgets widgets = build_entry_dialog(dialog, options);
     return print_answer(entry_result(widgets, show_and_run(dialog, options)));

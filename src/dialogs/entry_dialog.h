@@ -35,6 +35,7 @@ EntryWidgets build_entry_dialog(Gtk::Dialog& dialog, const DialogOptions& option
 // comes back byte for byte, also where it is not UTF-8 and the field shows replacement characters.
 DialogResult entry_result(const EntryWidgets& widgets, int response);
 
+// The options must have passed entry_text_fault, as the driver sees to.
 ExitStatus run_entry_dialog(const DialogOptions& options);
 
 }  // namespace qor

@@ -1,9 +1,10 @@
 #include "dialogs/file_selection_dialog.h"
 
-#include "dialogs/screen_text.h"
-#include "dialogs/text.h"
+#include "dialogs/builtin_texts.h"
 #include "dialogs/window.h"
-#include "dialogs/work_area.h"
+#include "screen/work_area.h"
+#include "text/displayable.h"
+#include "text/lines.h"
 
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
@@ -190,7 +191,7 @@ bool is_present(const std::string& path)
 // The toolkit's own words, in the user's language, for the question it asks itself.
 Glib::ustring toolkit_text(const char* text)
 {
-    return g_dgettext("gtk30", text);
+    return g_dgettext(toolkit_text_domain, text);
 }
 
 Glib::ustring with_name(const Glib::ustring& format, const Glib::ustring& name)

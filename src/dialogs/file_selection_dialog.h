@@ -2,7 +2,7 @@
 
 #include "cli/dialog_options.h"
 #include "dialogs/answer.h"
-#include "dialogs/screen_text.h"
+#include "text/lines.h"
 
 #include <gtkmm/enums.h>
 #include <gtkmm/filechooser.h>

@@ -1,13 +1,13 @@
 #include "dialogs/list_dialog.h"
 
-#include "cli/report.h"
 #include "dialogs/list_geometry.h"
-#include "dialogs/screen_text.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
-#include "dialogs/work_area.h"
+#include "screen/work_area.h"
+#include "text/accessible_name.h"
+#include "text/displayable.h"
+#include "text/lines.h"
+#include "text/marks.h"
 
-#include <atkmm/object.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/cellrenderertoggle.h>
@@ -60,7 +60,7 @@ bool column_shows_values_as_given(const DialogOptions& options, int column, std:
 }
 
 // Values that are not UTF-8, such as file names in another encoding, are shown with replacement characters,
-// and a value of more lines than a row can show with the lines it can (screen_text.h); the store keeps their
+// and a value of more lines than a row can show with the lines it can (text/lines.h); the store keeps their
 // bytes, so the answer still carries them.
 void show_values_as_they_can_be(Gtk::TreeViewColumn& view_column, const Gtk::TreeModelColumn<Glib::ustring>& column,
                                 int max_lines)
@@ -88,8 +88,7 @@ void name_header_after_title(Gtk::TreeViewColumn& column, const Glib::ustring& t
     if (!lines.exceeded_by(shown))
         return;
     if (Gtk::Widget* header = column.get_button())
-        if (const Glib::RefPtr<Atk::Object> accessible = header->get_accessible())
-            accessible->set_name(shown);
+        set_accessible_name(*header, shown);
 }
 
 Gtk::TreeViewColumn* make_toggle_column(ListModel& model, const ListModelColumns& columns,
@@ -226,22 +225,36 @@ ListModelColumns::ListModelColumns(const DialogOptions& options)
         record.add(toggle_column);
 }
 
-ListModel build_list_model(const ListModelColumns& columns, const DialogOptions& options)
-{
-    ListModel model;
-    model.radio = options.radiolist;
-    // NOTE: a plain GtkListStore rather than Gtk::ListStore::create: gtkmm's derived store type routes every
-    // model call through its own virtual-function trampolines, which a view of many rows pays for again and
-    // again.
-    model.store = Glib::wrap(gtk_list_store_newv(static_cast<gint>(columns.record.size()),
-                                                 const_cast<GType*>(columns.record.types())));
+namespace {
 
-    const int count = column_count(options);
+// NOTE: a plain GtkListStore rather than Gtk::ListStore::create: gtkmm's derived store type routes every model
+// call through its own virtual-function trampolines, which a view of many rows pays for again and again.
+Glib::RefPtr<Gtk::ListStore> make_plain_store(const ListModelColumns& columns)
+{
+    return Glib::wrap(gtk_list_store_newv(static_cast<gint>(columns.record.size()),
+                                          const_cast<GType*>(columns.record.types())));
+}
+
+// The store's column of each list column, and a value of its type: what one insertion of a whole row takes.
+struct RowSlots {
+    RowSlots(const ListModelColumns& columns, const DialogOptions& options);
+    RowSlots(const RowSlots&) = delete;
+    RowSlots& operator=(const RowSlots&) = delete;
+    ~RowSlots()
+    {
+        for (GValue& value : values)
+            g_value_unset(&value);
+    }
+
+    std::vector<gint> indices{};
+    std::vector<GValue> values{};  // zeroed, as G_VALUE_INIT leaves them
+};
+
+RowSlots::RowSlots(const ListModelColumns& columns, const DialogOptions& options)
+    : indices(columns.record.size()), values(columns.record.size())
+{
     const bool toggle = is_toggle_list(options);
-    const std::size_t model_columns = columns.record.size();
-    std::vector<gint> indices(model_columns);
-    std::vector<GValue> values(model_columns);  // zeroed, as G_VALUE_INIT leaves them
-    for (int column = 1; column <= count; ++column) {
+    for (int column = 1; column <= column_count(options); ++column) {
         const std::size_t slot = static_cast<std::size_t>(column - 1);
         if (toggle && column == 1) {
             indices[slot] = columns.toggle_column.index();
@@ -251,37 +264,55 @@ ListModel build_list_model(const ListModelColumns& columns, const DialogOptions&
             g_value_init(&values[slot], G_TYPE_STRING);
         }
     }
+}
 
-    // Whole rows only: trailing values that do not fill a row are left out.
-    const std::size_t rows = options.rows.size() / static_cast<std::size_t>(count);
-    bool radio_taken = false;
+// Whether a row's toggle starts active: of a radio list only the first row given as active is, which becomes
+// active_row.
+bool starts_active(const Glib::ustring& value, bool radio, int row, int& active_row)
+{
+    if (!is_active_value(value))
+        return false;
+    if (!radio)
+        return true;
+    if (active_row >= 0)
+        return false;
+    active_row = row;
+    return true;
+}
+
+// Puts the first rows of values into the store; returns the active row of a radio list, -1 for none.
+int fill_rows(Gtk::ListStore& store, RowSlots& slots, const DialogOptions& options, std::size_t rows, bool radio)
+{
+    const int count = column_count(options);
+    const bool toggle = is_toggle_list(options);
     int active_row = -1;
     for (std::size_t row = 0; row < rows; ++row) {
         const Glib::ustring* value = &options.rows[row * static_cast<std::size_t>(count)];
         for (int column = 1; column <= count; ++column, ++value) {
-            GValue& slot = values[static_cast<std::size_t>(column - 1)];
-            if (toggle && column == 1) {
-                bool active = is_active_value(*value);
-                if (model.radio) {
-                    active = active && !radio_taken;
-                    if (active) {
-                        radio_taken = true;
-                        active_row = static_cast<int>(row);
-                    }
-                }
-                g_value_set_boolean(&slot, active);
-            } else {
-                // The store copies the text; the value need not.
-                g_value_set_static_string(&slot, value->c_str());
-            }
+            GValue& slot = slots.values[static_cast<std::size_t>(column - 1)];
+            if (toggle && column == 1)
+                g_value_set_boolean(&slot, starts_active(*value, radio, static_cast<int>(row), active_row));
+            else
+                g_value_set_static_string(&slot, value->c_str());  // the store copies the text; the value need not
         }
         // One insertion with all values, and no view attached yet: the fast way to fill a store.
-        gtk_list_store_insert_with_valuesv(model.store->gobj(), nullptr, -1, indices.data(), values.data(),
-                                           static_cast<gint>(model_columns));
+        gtk_list_store_insert_with_valuesv(store.gobj(), nullptr, -1, slots.indices.data(), slots.values.data(),
+                                           static_cast<gint>(slots.values.size()));
     }
-    for (GValue& value : values)
-        g_value_unset(&value);
+    return active_row;
+}
 
+}  // namespace
+
+ListModel build_list_model(const ListModelColumns& columns, const DialogOptions& options)
+{
+    ListModel model;
+    model.radio = options.radiolist;
+    model.store = make_plain_store(columns);
+    RowSlots slots(columns, options);
+    // Whole rows only: trailing values that do not fill a row are left out.
+    const std::size_t rows = options.rows.size() / static_cast<std::size_t>(column_count(options));
+    const int active_row = fill_rows(*model.store.get(), slots, options, rows, model.radio);
     model.row_count = static_cast<int>(rows);
     if (active_row >= 0) {
         Gtk::TreePath path;
@@ -419,10 +450,6 @@ DialogResult list_result(const ListWidgets& widgets, int response)
 
 ExitStatus run_list_dialog(const DialogOptions& options)
 {
-    if (const std::optional<std::string> fault = list_column_fault(options)) {
-        report_failure(*fault);
-        return ExitStatus::Error;
-    }
     ListDialog list(options);
     return print_answer(list_result(list.widgets(), show_and_run(list.dialog(), options)));
 }

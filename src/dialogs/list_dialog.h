@@ -102,6 +102,7 @@ private:
 
 DialogResult list_result(const ListWidgets& widgets, int response);
 
+// The options must have passed list_column_fault, as the driver sees to.
 ExitStatus run_list_dialog(const DialogOptions& options);
 
 }  // namespace qor

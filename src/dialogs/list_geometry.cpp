@@ -1,6 +1,6 @@
 #include "dialogs/list_geometry.h"
 
-#include "dialogs/screen_text.h"
+#include "text/lines.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/cellrenderer.h>
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -201,6 +202,72 @@ struct ScriptChars {
     }
 };
 
+// The order in which a script's characters are laid out to be measured: a character that picks its own font
+// leads, and the characters that keep the font before them follow it; after it again come the others.
+std::vector<gunichar> measuring_order(GUnicodeScript script, const std::vector<gunichar>& chars)
+{
+    const auto picks = [&](gunichar c) {
+        return !keeps_font(c) && (is_neutral(script) || !is_neutral(own_script(c)));
+    };
+    const auto lead = std::find_if(chars.begin(), chars.end(), picks);
+    std::vector<gunichar> order;
+    if (lead != chars.end())
+        order.push_back(*lead);
+    for (const gunichar c : chars) {
+        if (keeps_font(c))
+            order.push_back(c);
+    }
+    if (lead != chars.end())
+        order.push_back(*lead);
+    for (const gunichar c : chars) {
+        if (!keeps_font(c) && (lead == chars.end() || c != *lead))
+            order.push_back(c);
+    }
+    return order;
+}
+
+// The characters as UTF-8, with the byte offset at which each of them starts.
+std::string utf8_of(const std::vector<gunichar>& chars, std::vector<int>& offsets)
+{
+    std::string text;
+    for (const gunichar c : chars) {
+        offsets.push_back(static_cast<int>(text.size()));
+        char utf8[8];
+        text.append(utf8, static_cast<std::size_t>(g_unichar_to_utf8(c, utf8)));
+    }
+    return text;
+}
+
+// Each glyph's advance and extents in a laid out text, kept at the first byte of the characters it draws.
+struct Clusters {
+    std::vector<int> width{};
+    std::vector<Extents> extents{};
+    std::vector<bool> starts{};
+};
+
+Clusters clusters_of(PangoLayout* layout, std::size_t bytes)
+{
+    Clusters clusters{std::vector<int>(bytes + 1, 0), std::vector<Extents>(bytes + 1),
+                      std::vector<bool>(bytes + 1, false)};
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        if (run == nullptr || run->item->analysis.font == nullptr)
+            continue;
+        const PangoGlyphString* glyphs = run->glyphs;
+        for (int i = 0; i < glyphs->num_glyphs; ++i) {
+            const auto byte = static_cast<std::size_t>(run->item->offset + glyphs->log_clusters[i]);
+            PangoRectangle logical{};
+            pango_font_get_glyph_extents(run->item->analysis.font, glyphs->glyphs[i].glyph, nullptr, &logical);
+            clusters.width[byte] += glyphs->glyphs[i].geometry.width;
+            clusters.extents[byte].cover(Extents{-logical.y, logical.y + logical.height});
+            clusters.starts[byte] = true;
+        }
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    return clusters;
+}
+
 // The advance of every character the values use and the extents of its glyph, measured in one layout per
 // script that holds every character used in runs of that script, so that each is drawn with the font Pango
 // picks for it in the values themselves: a fallback font, or a box showing its code when no font has it.
@@ -261,66 +328,22 @@ private:
 
     void measure(Gtk::TreeView& view, GUnicodeScript script, ScriptChars& chars)
     {
-        // A character that picks its own font leads, and the characters that keep the font before them
-        // follow it; after it again come the others.
-        const auto picks = [&](gunichar c) {
-            return !keeps_font(c) && (is_neutral(script) || !is_neutral(own_script(c)));
-        };
-        const auto lead = std::find_if(chars.chars.begin(), chars.chars.end(), picks);
-        std::vector<gunichar> order;
-        if (lead != chars.chars.end())
-            order.push_back(*lead);
-        for (const gunichar c : chars.chars) {
-            if (keeps_font(c))
-                order.push_back(c);
-        }
-        if (lead != chars.chars.end())
-            order.push_back(*lead);
-        for (const gunichar c : chars.chars) {
-            if (!keeps_font(c) && (lead == chars.chars.end() || c != *lead))
-                order.push_back(c);
-        }
-
-        std::string text;
+        const std::vector<gunichar> order = measuring_order(script, chars.chars);
         std::vector<int> offsets;
-        for (const gunichar c : order) {
-            offsets.push_back(static_cast<int>(text.size()));
-            char utf8[8];
-            text.append(utf8, static_cast<std::size_t>(g_unichar_to_utf8(c, utf8)));
-        }
+        const std::string text = utf8_of(order, offsets);
         const Glib::RefPtr<Pango::Layout> layout = view.create_pango_layout(text);
-
-        // Each glyph's advance and extents, kept at the first byte of the characters it draws.
-        std::vector<int> cluster_width(text.size() + 1, 0);
-        std::vector<Extents> cluster_extents(text.size() + 1);
-        std::vector<bool> starts_cluster(text.size() + 1, false);
-        PangoLayoutIter* iter = pango_layout_get_iter(layout->gobj());
-        do {
-            const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
-            if (run == nullptr || run->item->analysis.font == nullptr)
-                continue;
-            const PangoGlyphString* glyphs = run->glyphs;
-            for (int i = 0; i < glyphs->num_glyphs; ++i) {
-                const auto byte = static_cast<std::size_t>(run->item->offset + glyphs->log_clusters[i]);
-                PangoRectangle logical{};
-                pango_font_get_glyph_extents(run->item->analysis.font, glyphs->glyphs[i].glyph, nullptr, &logical);
-                cluster_width[byte] += glyphs->glyphs[i].geometry.width;
-                cluster_extents[byte].cover(Extents{-logical.y, logical.y + logical.height});
-                starts_cluster[byte] = true;
-            }
-        } while (pango_layout_iter_next_run(iter));
-        pango_layout_iter_free(iter);
+        const Clusters clusters = clusters_of(layout->gobj(), text.size());
 
         // A character drawn together with the ones before it (a mark on its letter, a ligature) shares
         // their glyphs: their extents, and its even share of their advance.
         for (std::size_t first = 0; first < order.size();) {
             std::size_t end = first + 1;
-            while (end < order.size() && !starts_cluster[static_cast<std::size_t>(offsets[end])])
+            while (end < order.size() && !clusters.starts[static_cast<std::size_t>(offsets[end])])
                 ++end;
             const auto byte = static_cast<std::size_t>(offsets[first]);
-            const int share = std::abs(cluster_width[byte]) / static_cast<int>(end - first);
+            const int share = std::abs(clusters.width[byte]) / static_cast<int>(end - first);
             for (std::size_t i = first; i < end; ++i)
-                record(chars, order[i], share, cluster_extents[byte]);
+                record(chars, order[i], share, clusters.extents[byte]);
             first = end;
         }
     }
@@ -435,15 +458,10 @@ CellSize measure_cell(Gtk::TreeViewColumn& column, const Glib::RefPtr<Gtk::TreeM
     return size;
 }
 
-}  // namespace
-
-bool fix_list_geometry(Gtk::TreeView& view, const ListValues& values)
+// Every character of the text values, by the script of the run it is drawn in. False when a value breaks its
+// line, so that the rows cannot share one height.
+bool collect_chars_by_script(const ListValues& values, std::map<GUnicodeScript, ScriptChars>& scripts)
 {
-    const Glib::RefPtr<Gtk::TreeModel> model = view.get_model();
-    if (!model || values.values == nullptr || values.rows <= 0)
-        return false;
-
-    std::map<GUnicodeScript, ScriptChars> scripts;
     ScriptChars* current = nullptr;
     GUnicodeScript current_script = G_UNICODE_SCRIPT_COMMON;
     const auto chars_of = [&](GUnicodeScript script) -> ScriptChars& {
@@ -477,20 +495,40 @@ bool fix_list_geometry(Gtk::TreeView& view, const ListValues& values)
             });
         }
     }
-    if (line_breaks)
-        return false;
-    const CharMetrics metrics(view, scripts);
+    return !line_breaks;
+}
 
+// The width of each column, its header's included, and the height of the tallest text cell measured in the
+// visible columns (the view measures no other).
+struct ColumnSizes {
+    std::vector<int> widths{};
+    int text_height = 0;
+};
+
+// A column is at least as wide as its header, when the headers are shown.
+int header_width(Gtk::TreeViewColumn& column)
+{
+    int width = 0;
+    if (Gtk::Button* button = column.get_button()) {
+        int natural = 0;
+        button->get_preferred_width(width, natural);
+    }
+    return width;
+}
+
+// Measures the rows of each column that can be the widest or the tallest; none when the view lacks a column.
+std::optional<ColumnSizes> size_columns(Gtk::TreeView& view, const ListValues& values, const CharMetrics& metrics)
+{
+    const Glib::RefPtr<Gtk::TreeModel> model = view.get_model();
     int separator = 0;
     gtk_widget_style_get(GTK_WIDGET(view.gobj()), "horizontal-separator", &separator, nullptr);
     const bool headers = view.get_headers_visible();
 
-    std::vector<int> widths(static_cast<std::size_t>(values.columns), 0);
-    int text_height = 0;  // of the visible columns: the view measures no other
+    ColumnSizes sizes{std::vector<int>(static_cast<std::size_t>(values.columns), 0), 0};
     for (int column = 1; column <= values.columns; ++column) {
         Gtk::TreeViewColumn* view_column = view.get_column(column - 1);
         if (view_column == nullptr)
-            return false;
+            return std::nullopt;
         const bool text = column >= values.first_text_column;
         const std::vector<int> rows = text ? rows_to_measure(values, column, metrics) : std::vector<int>{0};
         int width = 0;
@@ -498,33 +536,51 @@ bool fix_list_geometry(Gtk::TreeView& view, const ListValues& values)
             const CellSize size = measure_cell(*view_column, model, row);
             width = std::max(width, size.width);
             if (text && view_column->get_visible())
-                text_height = std::max(text_height, size.height);
+                sizes.text_height = std::max(sizes.text_height, size.height);
         }
         width += separator;
-        if (headers) {
-            int button_width = 0;
-            if (Gtk::Button* button = view_column->get_button()) {
-                int natural = 0;
-                button->get_preferred_width(button_width, natural);
-            }
-            width = std::max(width, button_width);
-        }
-        widths[static_cast<std::size_t>(column - 1)] = width;
+        if (headers)
+            width = std::max(width, header_width(*view_column));
+        sizes.widths[static_cast<std::size_t>(column - 1)] = width;
     }
+    return sizes;
+}
 
-    // NOTE: in fixed-height mode the view gives every row the height of its first row, so the text cells
-    // of every row are made as tall as the tallest that was measured.
+// NOTE: in fixed-height mode the view gives every row the height of its first row, so the text cells of every
+// row are made as tall as the tallest that was measured.
+void fix_row_heights(Gtk::TreeView& view, const ListValues& values, int text_height)
+{
     for (int column = values.first_text_column; column <= values.columns && text_height > 0; ++column) {
         for (Gtk::CellRenderer* cell : view.get_column(column - 1)->get_cells())
             cell->set_fixed_size(-1, text_height);
     }
+}
 
-    for (int column = 1; column <= values.columns; ++column) {
-        Gtk::TreeViewColumn* view_column = view.get_column(column - 1);
+void apply_column_widths(Gtk::TreeView& view, const std::vector<int>& widths)
+{
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        Gtk::TreeViewColumn* view_column = view.get_column(static_cast<int>(column));
         view_column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-        view_column->set_fixed_width(widths[static_cast<std::size_t>(column - 1)]);
+        view_column->set_fixed_width(widths[column]);
     }
     view.set_fixed_height_mode(true);
+}
+
+}  // namespace
+
+bool fix_list_geometry(Gtk::TreeView& view, const ListValues& values)
+{
+    if (!view.get_model() || values.values == nullptr || values.rows <= 0)
+        return false;
+    std::map<GUnicodeScript, ScriptChars> scripts;
+    if (!collect_chars_by_script(values, scripts))
+        return false;
+    const CharMetrics metrics(view, scripts);
+    const std::optional<ColumnSizes> sizes = size_columns(view, values, metrics);
+    if (!sizes)
+        return false;
+    fix_row_heights(view, values, sizes->text_height);
+    apply_column_widths(view, sizes->widths);
     return true;
 }
 

@@ -1,10 +1,14 @@
 #include "dialogs/message_dialog.h"
 
-#include "dialogs/long_text.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
+#include "text/accessible_name.h"
+#include "text/displayable.h"
+#include "text/escapes.h"
+#include "text/font_sizes.h"
+#include "text/label.h"
+#include "text/long_text.h"
+#include "text/markup.h"
 
-#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
@@ -65,8 +69,7 @@ std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& op
     setup_window(dialog, options, plan.default_title);
     // NOTE: GTK names a message dialog's accessible after its type ("Question"); a screen reader should
     // announce the title the user sees.
-    if (const Glib::RefPtr<Atk::Object> accessible = dialog.get_accessible())
-        accessible->set_name(dialog.get_title());
+    set_accessible_name(dialog, dialog.get_title());
     for (const MessageButton& button : plan.buttons)
         add_dialog_button(dialog, button.label, button.response);
     dialog.set_default_response(plan.default_response);

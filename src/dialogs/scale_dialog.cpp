@@ -1,9 +1,8 @@
 #include "dialogs/scale_dialog.h"
 
-#include "cli/report.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
-#include "dialogs/work_area.h"
+#include "screen/work_area.h"
+#include "text/accessible_name.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/dialog.h>
@@ -136,10 +135,6 @@ DialogResult scale_result(const ScaleWidgets& widgets, int response)
 
 ExitStatus run_scale_dialog(const DialogOptions& options)
 {
-    if (const std::optional<std::string> fault = scale_numbers_fault(options)) {
-        report_failure(*fault);
-        return ExitStatus::Error;
-    }
     Gtk::Dialog dialog;
     const ScaleWidgets widgets = build_scale_dialog(dialog, options);
     return print_answer(scale_result(widgets, show_and_run(dialog, options)));

@@ -28,6 +28,7 @@ ScaleWidgets build_scale_dialog(Gtk::Dialog& dialog, const DialogOptions& option
 
 DialogResult scale_result(const ScaleWidgets& widgets, int response);
 
+// The options must have passed scale_numbers_fault, as the driver sees to.
 ExitStatus run_scale_dialog(const DialogOptions& options);
 
 }  // namespace qor

@@ -2,12 +2,13 @@
 
 #include "dialogs/answer.h"
 #include "dialogs/desktop.h"
-#include "dialogs/long_text.h"
-#include "dialogs/screen_text.h"
-#include "dialogs/text.h"
-#include "dialogs/work_area.h"
+#include "screen/work_area.h"
+#include "text/accessible_name.h"
+#include "text/displayable.h"
+#include "text/label.h"
+#include "text/lines.h"
+#include "text/long_text.h"
 
-#include <atkmm/object.h>
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
 #include <glibmm/main.h>
@@ -16,7 +17,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/window.h>
-#include <pango/pango.h>
 
 #include <algorithm>
 
@@ -42,19 +42,6 @@ void close_windows_over(Gtk::Window& window)
         else
             other->close();
     }
-}
-
-// The label as it reads: an underscore marks the access key, two stand for one.
-Glib::ustring without_mnemonics(const Glib::ustring& label)
-{
-    char* escaped = g_markup_escape_text(label.c_str(), static_cast<gssize>(label.bytes()));
-    char* text = nullptr;
-    Glib::ustring read = label;
-    if (pango_parse_markup(escaped, -1, '_', nullptr, &text, nullptr, nullptr))
-        read = text;
-    g_free(text);
-    g_free(escaped);
-    return read;
 }
 
 void time_out(Gtk::Dialog& dialog)
@@ -134,8 +121,7 @@ Gtk::Button* add_dialog_button(Gtk::Dialog& dialog, const Glib::ustring& label, 
     if (!lines.exceeded_by(label))
         return dialog.add_button(label, response);
     Gtk::Button* button = dialog.add_button(lines.of(label), response);
-    if (const Glib::RefPtr<Atk::Object> accessible = button->get_accessible())
-        accessible->set_name(without_mnemonics(label));
+    name_after_mnemonic_label(*button, label);
     return button;
 }
 

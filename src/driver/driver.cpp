@@ -1,8 +1,6 @@
 #include "driver/driver.h"
 
-#include "appearance/icons.h"
-#include "appearance/stylesheet.h"
-#include "appearance/theme_settings.h"
+#include "appearance/appearance.h"
 #include "cli/command_line.h"
 #include "cli/report.h"
 #include "cli/usage.h"
@@ -15,12 +13,12 @@
 #include "driver/toolkit.h"
 #include "progress/progress_dialog.h"
 
-#include <gdkmm/screen.h>
 #include <glibmm/error.h>
 #include <gtkmm/main.h>
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -28,18 +26,6 @@
 
 namespace qor {
 namespace {
-
-// The appearance of the parent application is applied here, only when the toolkit has a default screen.
-void apply_appearance(const std::string& base_dir)
-{
-    const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
-    if (!screen)
-        return;
-    apply_gtk_theme(screen);
-    const ThemeSettings settings = load_theme_settings(base_dir);
-    apply_stylesheets(screen, settings, base_dir);
-    apply_icons(settings, base_dir);
-}
 
 // Usage and version go out in one write each, so that a reader never sees half of them.
 int print_whole(int fd, std::string_view text, ExitStatus status)
@@ -67,6 +53,21 @@ int answer_without_dialog(const ScanResult& scan)
     }
     report_failure(scan.message);
     return static_cast<int>(ExitStatus::Error);
+}
+
+// What the options cannot make a dialog of their kind from, found before any runner builds one.
+std::optional<std::string> option_fault(const DialogOptions& options)
+{
+    switch (options.kind) {
+    case DialogKind::Entry:
+        return entry_text_fault(options);
+    case DialogKind::List:
+        return list_column_fault(options);
+    case DialogKind::Scale:
+        return scale_numbers_fault(options);
+    default:
+        return std::nullopt;
+    }
 }
 
 std::string display_failure_message()
@@ -123,6 +124,10 @@ void reserve_standard_streams()
 
 ExitStatus run_dialog(const DialogOptions& options, const RunContext& run)
 {
+    if (const std::optional<std::string> fault = option_fault(options)) {
+        report_failure(*fault);
+        return ExitStatus::Error;
+    }
     switch (options.kind) {
     case DialogKind::Info:
     case DialogKind::Warning:

@@ -1,13 +1,16 @@
 #include "progress/progress_dialog.h"
 
 #include "cli/report.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
-#include "dialogs/work_area.h"
 #include "progress/line_channel.h"
 #include "progress/stdin_reader.h"
+#include "screen/work_area.h"
+#include "text/accessible_name.h"
+#include "text/displayable.h"
+#include "text/escapes.h"
+#include "text/label.h"
+#include "text/markup.h"
 
-#include <atkmm/object.h>
 #include <glibmm/error.h>
 #include <glibmm/main.h>
 #include <glibmm/ustring.h>
@@ -231,16 +234,6 @@ void ProgressHandles::input_failed(std::exception_ptr why) noexcept
     dialog->response(Gtk::RESPONSE_NONE);
 }
 
-void ProgressHandles::handle_progress_line(const std::string* line)
-{
-    if (line == nullptr) {
-        end_of_input();
-        return;
-    }
-    take_line(*line);
-    end_slice();
-}
-
 void ProgressHandles::show_pending()
 {
     if (pending.percentage >= 0) {
@@ -268,15 +261,15 @@ void ProgressHandles::show_label(std::string_view bytes)
         set_label_text(*label, text, no_markup);
         name_after_label(*bar, label);
         if (names_label)
-            label->get_accessible()->set_name(label->get_text());
+            set_accessible_name(*label, label->get_text());
         return;
     }
     // The label shows the start of the text; a screen reader gets all of it.
     set_label_text(*label, Glib::ustring(std::move(*start)), no_markup || !markup);
     name_after_label(*bar, label);
     const Glib::ustring whole = markup ? text_of_markup(text) : text;
-    bar->get_accessible()->set_name(whole);
-    label->get_accessible()->set_name(whole);
+    set_accessible_name(*bar, whole);
+    set_accessible_name(*label, whole);
     names_label = true;
 }
 

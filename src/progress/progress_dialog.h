@@ -2,9 +2,9 @@
 
 #include "cli/dialog_options.h"
 #include "dialogs/answer.h"
-#include "dialogs/once_per_frame.h"
 #include "progress/line_channel.h"
 #include "progress/progress_line.h"
+#include "screen/once_per_frame.h"
 
 #include <glib.h>
 #include <gtkmm/progressbar.h>
@@ -81,9 +81,6 @@ struct ProgressHandles : LineConsumer {
     void end_of_input() override;
     void input_failed(std::exception_ptr why) noexcept override;
 
-    // One line as a slice of its own, or, for null, the end of input: what applying every line on its own
-    // shows.
-    void handle_progress_line(const std::string* line);
     void finish_progress();
 
 private:

@@ -1,17 +1,14 @@
 // The message dialog of a command line as the toolkit builds it from the message alone: the program's start-up,
 // look and frame, and nothing of its own about the text. A test compares the program's short messages with
 // this one, pixel for pixel.
-#include "appearance/icons.h"
-#include "appearance/stylesheet.h"
-#include "appearance/theme_settings.h"
+#include "appearance/appearance.h"
 #include "cli/command_line.h"
 #include "dialogs/message_dialog.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
 #include "driver/toolkit.h"
 #include "qor_config.h"
+#include "text/label.h"
 
-#include <gdkmm/screen.h>
 #include <gtkmm/box.h>
 #include <gtkmm/main.h>
 #include <gtkmm/messagedialog.h>
@@ -24,11 +21,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<Gtk::Main> toolkit = qor::start_toolkit(argv[0]);
     if (!toolkit)
         return 3;
-    const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
-    qor::apply_gtk_theme(screen);
-    const qor::ThemeSettings settings = qor::load_theme_settings(QOR_BASE_DIR);
-    qor::apply_stylesheets(screen, settings, QOR_BASE_DIR);
-    qor::apply_icons(settings, QOR_BASE_DIR);
+    qor::apply_appearance(QOR_BASE_DIR);
 
     const qor::MessagePlan plan = qor::plan_message_dialog(scan.options);
     Gtk::MessageDialog dialog(plan.text, plan.use_markup, plan.type, Gtk::BUTTONS_NONE, true);

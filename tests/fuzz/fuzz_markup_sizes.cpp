@@ -1,8 +1,9 @@
 // Font sizes held in arbitrary markup: what comes back parses, shows the same text, stays within the limit, and
 // is left as it is when held once more.
-#include "dialogs/text.h"
 
 #include "fuzz_check.h"
+#include "text/font_sizes.h"
+#include "text/markup.h"
 
 #include <glib.h>
 #include <pango/pango.h>

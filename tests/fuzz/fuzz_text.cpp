@@ -1,7 +1,8 @@
 // Escapes and the markup test on arbitrary bytes, valid UTF-8 or not.
-#include "dialogs/text.h"
 
 #include "fuzz_check.h"
+#include "text/escapes.h"
+#include "text/markup.h"
 
 #include <glib.h>
 #include <pango/pango.h>

@@ -1,5 +1,6 @@
 #include "progress/progress_dialog.h"
 
+#include "support/progress_feed.h"
 #include "support/stdin_pipe.h"
 #include "support/threads.h"
 #include "support/wait.h"
@@ -38,6 +39,7 @@ using namespace std::chrono_literals;
 using test::drain_main_loop;
 using test::find_child;
 using test::find_children;
+using test::handle_progress_line;
 using test::WhenDialogRuns;
 
 using test::run_main_loop_for;
@@ -131,10 +133,10 @@ Seen after_lines(DialogOptions options, const std::vector<const char*>& lines)
     dialog.signal_response().connect([&](int response) { ok_responses += response == Gtk::RESPONSE_OK; });
     for (const char* line : lines) {
         if (line == nullptr) {
-            handles.handle_progress_line(nullptr);
+            handle_progress_line(handles, nullptr);
         } else {
             const std::string text(line);
-            handles.handle_progress_line(&text);
+            handle_progress_line(handles, &text);
         }
     }
     handles.pulse_timer.disconnect();
@@ -300,7 +302,7 @@ TEST(ProgressDialog, SlicedLinesShowWhatLineByLineShows)
                 for (; next < cut; ++next) {
                     const char* line = c.lines[next];
                     const std::string text_of_line = line == nullptr ? "" : line;
-                    line_by_line.handles.handle_progress_line(line == nullptr ? nullptr : &text_of_line);
+                    handle_progress_line(line_by_line.handles, line == nullptr ? nullptr : &text_of_line);
                     if (line == nullptr) {
                         sliced.handles.end_of_input();
                         input_ended = true;
@@ -350,7 +352,7 @@ TEST(ProgressDialog, ALabelLineLongerThanAnyScreenShowsItsStart)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fed fed(DialogOptions{.text = "start", .no_markup = c.no_markup});
-        fed.handles.handle_progress_line(std::make_unique<std::string>("# " + c.text).get());
+        handle_progress_line(fed.handles, std::make_unique<std::string>("# " + c.text).get());
         const Glib::ustring shown = fed.handles.label->get_text();
         EXPECT_EQ(fed.handles.label->get_use_markup(), c.markup);
         EXPECT_EQ(shown.substr(0, c.shown.size()), c.shown);
@@ -359,7 +361,7 @@ TEST(ProgressDialog, ALabelLineLongerThanAnyScreenShowsItsStart)
         EXPECT_EQ(fed.handles.bar->get_accessible()->get_name(), c.whole);
         EXPECT_EQ(fed.handles.label->get_accessible()->get_name(), c.whole);
         // A short line after it is shown whole, by the label and to a screen reader alike.
-        fed.handles.handle_progress_line(std::make_unique<std::string>("# done").get());
+        handle_progress_line(fed.handles, std::make_unique<std::string>("# done").get());
         EXPECT_EQ(fed.handles.label->get_text(), "done");
         EXPECT_EQ(fed.handles.label->get_accessible()->get_name(), "done");
     }
@@ -410,7 +412,7 @@ TEST(ProgressDialog, FinishingStopsThePulseAnimationForGood)
     FrameCounter counter(dialog);
     EXPECT_TRUE(test::wait_until([&counter] { return counter.frames > 5; }));
     const int while_pulsing = counter.frames;
-    handles.handle_progress_line(nullptr);
+    handle_progress_line(handles, nullptr);
     EXPECT_FALSE(handles.pulse_timer.connected());
     run_main_loop_for(500ms);  // the buttons' own state transitions play out
     counter.frames = 0;

@@ -1,5 +1,6 @@
 #include "dialogs/scale_dialog.h"
 
+#include "driver/driver.h"
 #include "support/when_dialog_runs.h"
 
 #include <gtest/gtest.h>
@@ -177,16 +178,17 @@ TEST(ScaleDialog, NumbersThatMakeNoSliderAreRefusedBeforeAnythingIsShown)
         DialogOptions options;
         const char* message;
     } cases[] = {
-        {{.max_value = INFINITY}, "QOR-dialogs: --max-value must be a finite number\n"},
-        {{.value = NAN}, "QOR-dialogs: --value must be a finite number\n"},
-        {{.min_value = 5, .max_value = 1}, "QOR-dialogs: --min-value must not be greater than --max-value\n"},
+        {{.kind = DialogKind::Scale, .max_value = INFINITY}, "QOR-dialogs: --max-value must be a finite number\n"},
+        {{.kind = DialogKind::Scale, .value = NAN}, "QOR-dialogs: --value must be a finite number\n"},
+        {{.kind = DialogKind::Scale, .min_value = 5, .max_value = 1},
+         "QOR-dialogs: --min-value must not be greater than --max-value\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         const WhenDialogRuns watch([](Gtk::Dialog& dialog) { dialog.response(Gtk::RESPONSE_OK); });
         ::testing::internal::CaptureStderr();
         ExitStatus status = ExitStatus::Ok;
-        const std::string out = test::capture_stdout([&] { status = run_scale_dialog(c.options); });
+        const std::string out = test::capture_stdout([&] { status = run_dialog(c.options, RunContext{}); });
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(status, ExitStatus::Error);
         EXPECT_EQ(out, "");

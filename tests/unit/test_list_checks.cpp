@@ -1,5 +1,7 @@
 #include "dialogs/list_dialog.h"
 
+#include "driver/driver.h"
+
 #include <gtest/gtest.h>
 
 namespace qor {
@@ -44,7 +46,7 @@ TEST(ListChecks, TheRunnerReportsAFaultAndReturnsTheErrorStatus)
         SCOPED_TRACE(c.message);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const ExitStatus status = run_list_dialog(c.options);
+        const ExitStatus status = run_dialog(c.options, RunContext{});
         const std::string err = ::testing::internal::GetCapturedStderr();
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, ExitStatus::Error);

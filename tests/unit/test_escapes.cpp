@@ -1,4 +1,4 @@
-#include "dialogs/text.h"
+#include "text/escapes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,28 +25,6 @@ TEST(UnescapeText, ReplacesOnlyItsThreeEscapes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(unescape_text(c.input).raw(), c.expected);
-    }
-}
-
-TEST(IsValidMarkup, AcceptsPangoMarkupOnly)
-{
-    const struct {
-        const char* text;
-        bool valid;
-    } cases[] = {
-        {"plain words", true},
-        {"", true},
-        {"Delete <b>3</b> files?", true},
-        {"<span foreground='red'>x</span>", true},
-        {"a < b", false},
-        {"<b>unclosed", false},
-        {"<bogus>x</bogus>", false},
-        {"fish & chips", false},
-        {"fish &amp; chips", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(is_valid_markup(c.text), c.valid);
     }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <gtkmm/label.h>
-
 namespace Gtk {
+class Label;
 class Window;
 }  // namespace Gtk
 
@@ -18,39 +17,6 @@ namespace qor {
 // square of its paragraphs, which a label of thousands of lines cannot escape, while the view lays out one
 // paragraph at a time, and before the first frame only as far as the user can see.
 
-// The label made for a --text. Its natural width can be held below what its text asks for: at what the work
-// area leaves, and under keeps_window_width at its minimum, so that a new text never widens a window that is
-// already up.
-class TextLabel : public Gtk::Label {
-public:
-    // A type of its own, without which GTK would never ask the override below.
-    TextLabel() : Glib::ObjectBase("QorTextLabel") {}
-
-    int widest = -1;  // the largest natural width in pixels, -1 for none
-    bool keeps_window_width = false;
-
-    // Until the label is fitted to a new text that may not fit it, it keeps its size and goes on showing what it
-    // showed before, without laying the new text out: GTK would lay all of it out at once, in time that grows
-    // with the square of its paragraphs.
-    void hold();
-    void release();
-    bool held() const { return held_; }
-
-protected:
-    void get_preferred_width_vfunc(int& minimum_width, int& natural_width) const override;
-    void get_preferred_height_vfunc(int& minimum_height, int& natural_height) const override;
-    void get_preferred_height_for_width_vfunc(int width, int& minimum_height, int& natural_height) const override;
-    void get_preferred_width_for_height_vfunc(int height, int& minimum_width, int& natural_width) const override;
-    void on_size_allocate(Gtk::Allocation& allocation) override;
-    bool on_draw(const Cairo::RefPtr<Cairo::Context>& context) override;
-
-private:
-    bool held_ = false;
-    int held_width_ = 0;
-    int held_height_ = 0;
-    Glib::RefPtr<Pango::Layout> drawn_{};  // what the label last drew
-};
-
 // Lets the label's text outgrow the screen: long words break where they must, and the label is fitted when
 // its window is shown (fit_texts_to_screen) and again after each change through refit_text_to_screen.
 void let_text_outgrow_screen(Gtk::Label& label);
@@ -64,8 +30,5 @@ void fit_texts_to_screen(Gtk::Window& window);
 // urgent to do than the lines of a flood, and once a frame at most however often the text changes. Until then a
 // TextLabel is held.
 void refit_text_to_screen(Gtk::Label& label);
-
-// How many times the label has been fitted since it was let outgrow the screen: what fitting costs is seen in it.
-unsigned times_fitted(const Gtk::Label& label);
 
 }  // namespace qor

@@ -2,8 +2,6 @@
 
 #include <glibmm/ustring.h>
 
-#include <cstddef>
-
 namespace Gtk {
 class Widget;
 class Window;
@@ -11,21 +9,8 @@ class Window;
 
 namespace qor {
 
-// Marks in a row (accents, and the joiners and other format characters among them) beyond this many are not
-// shown. HarfBuzz places each mark by looking back over the marks before it, so the time to shape a letter
-// with thousands of them grows with the square of their number, and no timeout can fire meanwhile; no font
-// stacks more than a few above one letter in the height of a line, and Unicode's stream-safe text never
-// needs more than 30 in a row.
-constexpr std::size_t longest_mark_run = 32;
-
 // Whether the character ends a line where it stands, as Pango breaks lines.
 bool breaks_line(gunichar c);
-
-// Whether the text has a run of marks longer than longest_mark_run.
-bool has_excess_marks(const Glib::ustring& text);
-
-// The text with every run of marks cut to longest_mark_run; the same text when no run is longer.
-Glib::ustring without_excess_marks(const Glib::ustring& text);
 
 // Whether the text has more than max_lines lines.
 bool exceeds_lines(const Glib::ustring& text, int max_lines);

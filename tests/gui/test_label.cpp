@@ -1,4 +1,4 @@
-#include "dialogs/text.h"
+#include "text/label.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>

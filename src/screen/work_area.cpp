@@ -1,4 +1,4 @@
-#include "dialogs/work_area.h"
+#include "screen/work_area.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>

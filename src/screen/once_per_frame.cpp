@@ -1,4 +1,4 @@
-#include "dialogs/once_per_frame.h"
+#include "screen/once_per_frame.h"
 
 #include <glibmm/main.h>
 #include <gtk/gtk.h>

@@ -1,7 +1,12 @@
-#include "dialogs/long_text.h"
+#include "text/long_text.h"
 
-#include "dialogs/once_per_frame.h"
-#include "dialogs/work_area.h"
+#include "screen/once_per_frame.h"
+#include "screen/work_area.h"
+#include "text/button_labels.h"
+#include "text/label_view.h"
+#include "text/long_text_probe.h"
+#include "text/long_words.h"
+#include "text/text_label.h"
 
 #include <gdk/gdk.h>
 #include <glibmm/main.h>
@@ -14,7 +19,6 @@
 #include <pango/pango.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,13 +27,6 @@
 namespace qor {
 namespace {
 
-// WORKAROUND: Pango breaks a word longer than a line by measuring the rest of its paragraph again for each
-// line it makes, so a paragraph holding one long word (a path, a token, output without blanks) takes time
-// that grows with the square of its length: seconds for a few kilobytes in a narrow dialog, during which not
-// even the timeout can fire. Where a word is this long (in characters, far more than a line of the narrowest
-// dialog holds), its text breaks between any two characters instead, which Pango does in one pass and which
-// looks the same wherever the long word itself is broken.
-constexpr int long_word = 256;
 // The first look at a text covers this many bytes, each further look twice as many as the one before.
 constexpr std::size_t first_look_bytes = 1024;
 // The scrolled area keeps at least this much of each side when the rest of the dialog leaves it no room.
@@ -202,146 +199,6 @@ Glance glance_at(Gtk::Label& label, const Area& limits)
     }
 }
 
-const char label_look_css[] = "textview, textview text { background-color: transparent; color: inherit; }";
-
-// The view takes the colours of the label it replaces rather than those of an editable text.
-void look_like_a_label(Gtk::TextView& view)
-{
-    static GtkCssProvider* const provider = [] {
-        GtkCssProvider* made = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(made, label_look_css, -1, nullptr);
-        return made;
-    }();
-    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(view.gobj()));
-    gtk_style_context_remove_class(style, GTK_STYLE_CLASS_VIEW);
-    // Above the parent application's stylesheets, which may well colour text views.
-    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_USER + 1);
-}
-
-// A label lets Return reach the dialog's default button; a text view would take it for itself.
-bool answer_return(Gtk::TextView& view, const GdkEventKey* event)
-{
-    if ((event->state & gtk_accelerator_get_default_mod_mask()) != 0)
-        return false;
-    if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
-        return false;
-    auto* window = dynamic_cast<Gtk::Window*>(view.get_toplevel());
-    return window != nullptr && window->activate_default();
-}
-
-bool make_view(Gtk::Label& label, LongText& fit, Gtk::Window& window)
-{
-    auto* box = dynamic_cast<Gtk::Box*>(label.get_parent());
-    if (box == nullptr)
-        return false;
-    auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
-    auto* view = Gtk::manage(new Gtk::TextView());
-    view->set_editable(false);
-    view->set_cursor_visible(false);
-    view->set_accepts_tab(false);
-    look_like_a_label(*view);
-    view->signal_key_press_event().connect([view](GdkEventKey* event) { return answer_return(*view, event); },
-                                           false);
-    scroller->set_shadow_type(Gtk::SHADOW_NONE);
-    scroller->add(*view);
-
-    // In the label's place, packed as it is.
-    const bool expand = box->child_property_expand(label).get_value();
-    const bool fill = box->child_property_fill(label).get_value();
-    const unsigned padding = box->child_property_padding(label).get_value();
-    if (box->child_property_pack_type(label).get_value() == Gtk::PACK_START)
-        box->pack_start(*scroller, expand, fill, padding);
-    else
-        box->pack_end(*scroller, expand, fill, padding);
-    box->reorder_child(*scroller, box->child_property_position(label).get_value() + 1);
-    scroller->set_halign(label.get_halign());
-    scroller->set_valign(label.get_valign());
-    scroller->set_margin_start(label.get_margin_start());
-    scroller->set_margin_end(label.get_margin_end());
-    scroller->set_margin_top(label.get_margin_top());
-    scroller->set_margin_bottom(label.get_margin_bottom());
-
-    // The dialog gives its first focus as it would without the view (OK, the entry, the list); Tab reaches the
-    // view later.
-    if (!window.get_mapped()) {
-        view->set_can_focus(false);
-        auto once = std::make_shared<sigc::connection>();
-        *once = window.signal_map().connect(
-            [view, once]() {
-                view->set_can_focus(true);
-                once->disconnect();
-            },
-            true);
-    }
-    fit.scroller = scroller;
-    fit.view = view;
-    return true;
-}
-
-// The paragraphs of a text that hold a long word: its line numbers, from 0.
-std::vector<int> paragraphs_with_long_words(const Glib::ustring& text)
-{
-    std::vector<int> found;
-    int paragraph = 0;
-    int run = 0;
-    bool noted = false;
-    for (const gunichar c : text) {
-        if (c == '\n') {
-            ++paragraph;
-            run = 0;
-            noted = false;
-            continue;
-        }
-        run = g_unichar_isspace(c) ? 0 : run + 1;
-        if (run > long_word && !noted) {
-            found.push_back(paragraph);
-            noted = true;
-        }
-    }
-    return found;
-}
-
-// Labels are one layout: one long word anywhere makes all of it break between any two characters.
-void choose_wrap_mode(Gtk::Label& label)
-{
-    const bool long_words = !paragraphs_with_long_words(label.get_text()).empty();
-    label.set_line_wrap_mode(long_words ? Pango::WRAP_CHAR : Pango::WRAP_WORD_CHAR);
-}
-
-// A view breaks only the paragraphs that hold long words anywhere; the others keep their words whole.
-void break_long_words_anywhere(GtkTextBuffer* buffer, const Glib::ustring& text)
-{
-    GtkTextTag* anywhere = nullptr;
-    for (const int paragraph : paragraphs_with_long_words(text)) {
-        if (anywhere == nullptr)
-            anywhere = gtk_text_buffer_create_tag(buffer, nullptr, "wrap-mode", GTK_WRAP_CHAR, nullptr);
-        GtkTextIter start;
-        gtk_text_buffer_get_iter_at_line(buffer, &start, paragraph);
-        GtkTextIter end = start;
-        if (!gtk_text_iter_ends_line(&end))
-            gtk_text_iter_forward_to_line_end(&end);
-        gtk_text_buffer_apply_tag(buffer, anywhere, &start, &end);
-    }
-}
-
-void fill_view(const Gtk::Label& label, LongText& fit)
-{
-    GtkTextBuffer* buffer = gtk_text_view_get_buffer(fit.view->gobj());
-    const Glib::ustring text = label.get_text();  // without the markup, as the buffer ends up holding it
-    if (label.get_use_markup()) {
-        gtk_text_buffer_set_text(buffer, "", 0);
-        GtkTextIter start;
-        gtk_text_buffer_get_start_iter(buffer, &start);
-        gtk_text_buffer_insert_markup(buffer, &start, label.get_label().c_str(), -1);
-    } else {
-        gtk_text_buffer_set_text(buffer, text.c_str(), static_cast<int>(text.bytes()));
-    }
-    fit.view->set_wrap_mode(label.get_line_wrap() ? Gtk::WRAP_WORD_CHAR : Gtk::WRAP_NONE);
-    fit.view->set_justification(label.get_justify());
-    if (label.get_line_wrap())
-        break_long_words_anywhere(buffer, text);
-}
-
 // Lines that do not wrap scroll sideways, and so does a glyph wider than any line can be.
 bool scrolls_sideways(const Gtk::Label& label, const Glance& glance, const Area& limits)
 {
@@ -500,9 +357,14 @@ void show_in_label(Gtk::Label& label, LongText& fit)
 
 void show_in_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area& work_area, const Glance& glance)
 {
-    if (fit.scroller == nullptr && !make_view(label, fit, window))
-        return;  // nowhere to put a view: the label stays as it is
-    fill_view(label, fit);
+    if (fit.scroller == nullptr) {
+        const std::optional<LabelView> made = make_view(label, window);
+        if (!made)
+            return;  // nowhere to put a view: the label stays as it is
+        fit.scroller = made->scroller;
+        fit.view = made->view;
+    }
+    fill_view(*fit.view, label);
     label.hide();
     label.set_no_show_all(true);
     fit.scroller->show_all();
@@ -591,24 +453,6 @@ void fit_now(Gtk::Label& label, LongText& fit)
         fit_now(label, fit, work_area_of(*window));
 }
 
-struct Room {
-    int width = 0;
-    int height = 0;
-};
-
-// What a label has for its text: its allocation inside its padding and border.
-Room room_in(Gtk::Label& label)
-{
-    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(label.gobj()));
-    const GtkStateFlags state = gtk_style_context_get_state(style);
-    GtkBorder padding{};
-    GtkBorder border{};
-    gtk_style_context_get_padding(style, state, &padding);
-    gtk_style_context_get_border(style, state, &border);
-    return Room{label.get_allocated_width() - padding.left - padding.right - border.left - border.right,
-                label.get_allocated_height() - padding.top - padding.bottom - border.top - border.bottom};
-}
-
 // Whether the label shows its new text in the room it has now, so that the window keeps its size. A short text
 // is laid out as the label lays it out, at the label's width, which the label then uses to measure and draw
 // itself; a longer one is looked at only until it grows past the label, so that the look takes no longer for a
@@ -639,44 +483,6 @@ void queue_fit(GtkWidget* label, LongText& fit)
         fit_priority);
 }
 
-using ButtonLabelAction = std::function<void(GtkLabel*, int natural_width)>;
-
-// Each label of a button inside the widget, at any depth, with its natural width.
-void for_each_button_label(GtkWidget* widget, gpointer act)
-{
-    if (GTK_IS_BUTTON(widget)) {
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
-        if (child != nullptr && GTK_IS_LABEL(child)) {
-            int minimum = 0;
-            int natural = 0;
-            gtk_widget_get_preferred_width(child, &minimum, &natural);
-            (*static_cast<const ButtonLabelAction*>(act))(GTK_LABEL(child), natural);
-        }
-    }
-    if (GTK_IS_CONTAINER(widget))
-        gtk_container_forall(GTK_CONTAINER(widget), for_each_button_label, act);
-}
-
-// A button label as long as a paragraph would make the window wider than the screen, and than a window can be:
-// one wider than half the work area ends in an ellipsis where the window does. Shorter ones are left as they
-// are, since an ellipsizing label asks for another least width and changes how a row of buttons is spread.
-void shorten_button_labels(GtkWidget* window, int limit)
-{
-    ButtonLabelAction shorten = [limit](GtkLabel* label, int natural) {
-        if (natural > limit)
-            gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
-    };
-    for_each_button_label(window, &shorten);
-}
-
-int widest_button_label(GtkWidget* window)
-{
-    int widest = 0;
-    ButtonLabelAction measure = [&widest](GtkLabel*, int natural) { widest = std::max(widest, natural); };
-    for_each_button_label(window, &measure);
-    return widest;
-}
-
 void collect_fitted(GtkWidget* widget, gpointer found)
 {
     if (GTK_IS_LABEL(widget) && long_text_of(widget) != nullptr)
@@ -686,109 +492,6 @@ void collect_fitted(GtkWidget* widget, gpointer found)
 }
 
 }  // namespace
-
-void TextLabel::hold()
-{
-    if (held_)
-        return;
-    held_ = true;
-    held_width_ = get_allocated_width();
-    held_height_ = get_allocated_height();
-}
-
-void TextLabel::release()
-{
-    if (!held_)
-        return;
-    held_ = false;
-    queue_resize();
-}
-
-void TextLabel::get_preferred_width_vfunc(int& minimum_width, int& natural_width) const
-{
-    if (held_) {
-        minimum_width = natural_width = held_width_;
-        return;
-    }
-    // A label whose text changes under a window that is up asks for the width it has. Measuring its text
-    // would come to the same: it asks for its least width, which is the widest of its characters, since any
-    // line may break between them; but finding that lays the text out one character a line.
-    if (keeps_window_width && get_mapped()) {
-        minimum_width = natural_width = get_allocated_width();
-        return;
-    }
-    Gtk::Label::get_preferred_width_vfunc(minimum_width, natural_width);
-    if (widest >= 0)
-        natural_width = std::max(minimum_width, std::min(natural_width, widest));
-    else if (keeps_window_width)
-        natural_width = minimum_width;
-}
-
-void TextLabel::get_preferred_width_for_height_vfunc(int height, int& minimum_width, int& natural_width) const
-{
-    if (held_)
-        minimum_width = natural_width = held_width_;
-    else
-        Gtk::Label::get_preferred_width_for_height_vfunc(height, minimum_width, natural_width);
-}
-
-void TextLabel::get_preferred_height_vfunc(int& minimum_height, int& natural_height) const
-{
-    if (held_)
-        minimum_height = natural_height = held_height_;
-    else
-        Gtk::Label::get_preferred_height_vfunc(minimum_height, natural_height);
-}
-
-void TextLabel::get_preferred_height_for_width_vfunc(int width, int& minimum_height, int& natural_height) const
-{
-    if (held_)
-        minimum_height = natural_height = held_height_;
-    else
-        Gtk::Label::get_preferred_height_for_width_vfunc(width, minimum_height, natural_height);
-}
-
-void TextLabel::on_size_allocate(Gtk::Allocation& allocation)
-{
-    // NOTE: a label finds its clip from the extents of all of its text, laid out at the new width.
-    if (!held_) {
-        Gtk::Label::on_size_allocate(allocation);
-        return;
-    }
-    set_allocation(allocation);
-    set_clip(allocation);
-}
-
-bool TextLabel::on_draw(const Cairo::RefPtr<Cairo::Context>& context)
-{
-    if (!held_) {
-        const bool handled = Gtk::Label::on_draw(context);
-        drawn_ = get_layout();
-        return handled;
-    }
-    if (!drawn_)
-        return true;
-    // Where the label drew it: at its start, and as high as its alignment puts it.
-    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(gobj()));
-    const GtkStateFlags state = gtk_style_context_get_state(style);
-    GtkBorder padding{};
-    GtkBorder border{};
-    gtk_style_context_get_padding(style, state, &padding);
-    gtk_style_context_get_border(style, state, &border);
-    const Room room = room_in(*this);
-    int width = 0;
-    int height = 0;
-    drawn_->get_pixel_size(width, height);
-    const bool left_to_right = get_direction() != Gtk::TEXT_DIR_RTL;
-    const double x = padding.left + border.left + (left_to_right ? 0 : std::max(0, room.width - width));
-    const double y = padding.top + border.top + std::max(0.0, (room.height - height) * static_cast<double>(get_yalign()));
-    context->save();
-    context->rectangle(0, 0, get_allocated_width(), get_allocated_height());
-    context->clip();
-    gtk_render_layout(style, context->cobj(), x, y, drawn_->gobj());
-    context->restore();
-    return true;
-}
 
 void let_text_outgrow_screen(Gtk::Label& label)
 {

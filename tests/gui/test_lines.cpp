@@ -1,11 +1,12 @@
-#include "dialogs/screen_text.h"
+#include "text/lines.h"
 
 #include "dialogs/file_selection_dialog.h"
 #include "dialogs/list_dialog.h"
-#include "dialogs/text.h"
 #include "dialogs/window.h"
-#include "dialogs/work_area.h"
+#include "screen/work_area.h"
+#include "support/repeated.h"
 #include "support/when_dialog_runs.h"
+#include "text/marks.h"
 
 #include <atkmm/object.h>
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 namespace qor {
 namespace {
 
+using test::repeated;
+
 const std::string ellipsis = "\xe2\x80\xa6";
 const std::string acute = "\xcc\x81";
 
@@ -33,14 +36,6 @@ std::string many_lines(const std::string& first, int count)
     for (int i = 1; i < count; ++i)
         text += "\nline " + std::to_string(i);
     return text;
-}
-
-std::string repeated(const std::string& piece, int count)
-{
-    std::string out;
-    for (int i = 0; i < count; ++i)
-        out += piece;
-    return out;
 }
 
 int lines_of(const Glib::ustring& text)
@@ -135,16 +130,6 @@ TEST(ScreenText, AFilterNameShowsTheLinesItCan)
     ASSERT_EQ(filters.size(), 2u);
     expect_first_lines(filters[0]->get_name(), name, lines.count());
     EXPECT_EQ(filters[1]->get_name(), "All");
-}
-
-TEST(ScreenText, MarkupWhoseEntitiesMakeTooManyMarksIsShownPlain)
-{
-    Gtk::Label widget;
-    const TextToShow shown = hold_font_sizes("<b>e" + repeated("&#x301;", 5000) + "</b> done", widget);
-    EXPECT_FALSE(shown.markup);
-    EXPECT_EQ(shown.text.raw(), "e" + repeated(acute, static_cast<int>(longest_mark_run)) + " done");
-    const TextToShow few = hold_font_sizes("<b>e&#x301;</b>", widget);
-    EXPECT_TRUE(few.markup);
 }
 
 }  // namespace

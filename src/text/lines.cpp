@@ -1,6 +1,6 @@
-#include "dialogs/screen_text.h"
+#include "text/lines.h"
 
-#include "dialogs/work_area.h"
+#include "screen/work_area.h"
 
 #include <glib.h>
 #include <gtkmm/widget.h>
@@ -12,21 +12,6 @@
 
 namespace qor {
 namespace {
-
-bool is_mark(gunichar c)
-{
-    if (c < 0x300)
-        return c == 0xAD;  // below the combining diacritical marks only the soft hyphen is one
-    switch (g_unichar_type(c)) {
-    case G_UNICODE_NON_SPACING_MARK:
-    case G_UNICODE_SPACING_MARK:
-    case G_UNICODE_ENCLOSING_MARK:
-    case G_UNICODE_FORMAT:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The byte offset of the break that ends the max_lines-th line, or npos when the text has no more lines.
 std::size_t end_of_lines(const std::string& bytes, int max_lines)
@@ -53,40 +38,6 @@ std::size_t end_of_lines(const std::string& bytes, int max_lines)
 bool breaks_line(gunichar c)
 {
     return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-bool has_excess_marks(const Glib::ustring& text)
-{
-    const std::string& bytes = text.raw();
-    std::size_t run = 0;
-    for (const char* p = bytes.data(); p < bytes.data() + bytes.size(); p = g_utf8_next_char(p)) {
-        run = is_mark(g_utf8_get_char(p)) ? run + 1 : 0;
-        if (run > longest_mark_run)
-            return true;
-    }
-    return false;
-}
-
-Glib::ustring without_excess_marks(const Glib::ustring& text)
-{
-    if (!has_excess_marks(text))
-        return text;
-    const std::string& bytes = text.raw();
-    std::string kept;
-    kept.reserve(bytes.size());
-    std::size_t run = 0;
-    std::size_t copied = 0;  // the bytes before this offset are in kept, or left out
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t next = static_cast<std::size_t>(g_utf8_next_char(bytes.data() + i) - bytes.data());
-        run = is_mark(g_utf8_get_char(bytes.data() + i)) ? run + 1 : 0;
-        if (run > longest_mark_run) {
-            kept.append(bytes, copied, i - copied);
-            copied = next;
-        }
-        i = next;
-    }
-    kept.append(bytes, copied, std::string::npos);
-    return Glib::ustring(std::move(kept));
 }
 
 int HalfScreenLines::count()

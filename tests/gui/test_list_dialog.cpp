@@ -368,11 +368,8 @@ TEST(ListDialog, FrameLabelScrolledListAndButtons)
     EXPECT_EQ(content.child_property_padding(scroller).get_value(), 0u);
     EXPECT_EQ(content.child_property_pack_type(scroller).get_value(), Gtk::PACK_START);
 
-    EXPECT_EQ(test::buttons_of(dialog), (test::Buttons{{"_Cancel", Gtk::RESPONSE_CANCEL}, {"_OK", Gtk::RESPONSE_OK}}));
-    Gtk::Widget* ok = dialog.get_widget_for_response(Gtk::RESPONSE_OK);
-    ASSERT_NE(ok, nullptr);
-    EXPECT_TRUE(ok->has_default());
-
+    // The buttons and the default one are checked with the other plain dialogs (PlainDialogs); labels given
+    // by the script are the list's own.
     options.text = "";
     options.width = 600;
     options.ok_label = "_Take";

@@ -6,9 +6,9 @@ GTK 3 C message dialog, on one private X server.
 
 The messages are what scripts pass: a command's output, lines of 27 characters (4,000 of them are 112 KB,
 near the 128 KiB one argument may hold), and 40,000 lines of one letter. For each line count the two
-programs run in turn; the table has the medians of the time from exec to the first painted frame and, as
-x_one_line, each one's against its own one-line message. A run that shows nothing within the limit is stopped, and that
-program is not run again at larger counts. A benchmark, not a test: it never fails on a figure.
+programs run in turn; each count's table has the medians of the time from exec to the first painted frame,
+and that time as a multiple of the program's own for a one-line message (x_one_line). A run that shows
+nothing within the limit is stopped, and that program is not run again at larger counts. A benchmark, not a test: it never fails on a figure.
 """
 
 import os

@@ -267,26 +267,24 @@ class Report:
 
     def table(self, case, results, keys, against=None, yardsticks=(), note=None, exits=False):
         """One table: for each program of results ({name: [run, ...]}, in their order) the median of each
-        of the keys over its runs, and its ratio against the program named `against`. The yardsticks (the
-        `against` program among them where it is a plain one) are there to compare with. With exits, the
-        exit statuses seen. Returns the medians, {name: {key: median}}."""
+        of the keys over its runs, and its ratio against the program named `against`. Yardsticks are the
+        programs that are not QOR-dialogs (the `against` one too where it is a plain program). Written as
+        records first, and printed from them; with exits, the exit statuses seen are printed too. Returns
+        the medians, {name: {key: median}}."""
         medians = {name: {key: median(run[key] for run in runs) for key in keys} for name, runs in results.items()}
         base = medians.get(against, {})
+        records = {(name, key): {
+            "script": self.script, "case": case, "program": name, "yardstick": name in yardsticks, "measure": key,
+            "median": medians[name][key], "values": [_figure(run[key]) for run in runs], "against": against,
+            "against_median": base.get(key), "ratio": ratio(medians[name][key], base.get(key)),
+        } for name, runs in results.items() for key in keys}
         if self.out:
-            for name, runs in results.items():
-                for key in keys:
-                    self.out.write(json.dumps({
-                        "script": self.script, "case": case, "program": name, "yardstick": name in yardsticks,
-                        "measure": key, "median": medians[name][key], "values": [_figure(run[key]) for run in runs],
-                        "against": against, "against_median": base.get(key),
-                        "ratio": ratio(medians[name][key], base.get(key)),
-                    }, allow_nan=False) + "\n")
+            self.out.writelines(json.dumps(record, allow_nan=False) + "\n" for record in records.values())
             self.out.flush()
 
         print(f"\n{case}" + (f" ({note})" if note else ""))
-        shares = {name: {key: ratio(medians[name][key], base.get(key)) for key in keys} for name in results}
         # A column of figures that nothing is compared with has no room for ratios.
-        compared = {key: any(shares[name][key] is not None for name in results) for key in keys}
+        compared = {key: any(records[name, key]["ratio"] is not None for name in results) for key in keys}
         width = max(len(name) for name in results) + 2
         widths = {key: max(len(key) - (7 if compared[key] else 0), 10) + 2 for key in keys}
         print(f"{'program':<{width}}" + "".join(f"{key:>{widths[key] + (7 if compared[key] else 0)}}" for key in keys)
@@ -294,10 +292,10 @@ class Report:
         for name, runs in results.items():
             cells = ""
             for key in keys:
-                cells += f"{number(medians[name][key]):>{widths[key]}}"
+                record = records[name, key]
+                cells += f"{number(record['median']):>{widths[key]}}"
                 if compared[key]:
-                    share = shares[name][key]
-                    cells += f" ({share:4.2f})" if share is not None else " " * 7
+                    cells += f" ({record['ratio']:4.2f})" if record["ratio"] is not None else " " * 7
             print(f"{name:<{width}}{cells}" + (f"   {sorted({run['status'] for run in runs})}" if exits else ""))
         counts = {len(runs) for runs in results.values()}
         told = "one run each" if counts == {1} else f"medians of {counts.pop()} runs each" if len(counts) == 1 else "medians"

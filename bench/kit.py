@@ -258,6 +258,15 @@ def arguments(doc):
     return parser
 
 
+def build_tree(build):
+    """The build tree, made absolute; a tree without the plain programs ends the run with one line."""
+    build = os.path.abspath(build)
+    if not os.path.exists(os.path.join(build, "bench", "plain-message")):
+        sys.exit(f"{build} has no plain programs to compare with: set it up with -Dbenchmarks=true "
+                 f"(as tools/bench does)")
+    return build
+
+
 class Report:
     """The tables of one benchmark run: printed, and written as records where --records asked for them."""
 

@@ -17,8 +17,8 @@ import resource
 import signal
 import time
 
-from kit import (FrameTimer, Report, SessionBus, XServer, alternate, arguments, cpu_seconds, run_environment,
-                 wait_idle)
+from kit import (FrameTimer, Report, SessionBus, XServer, alternate, arguments, build_tree, cpu_seconds,
+                 run_environment, wait_idle)
 from Xlib import XK, X
 from Xlib.ext import xtest
 
@@ -150,7 +150,7 @@ def main():
     options = parser.parse_args()
     sizes = [int(size) for size in options.sizes.split(",")]
     report = Report(options.records)
-    bench = ListBench(os.path.abspath(options.build))
+    bench = ListBench(build_tree(options.build))
 
     def table(case, results, keys, note=None):
         return report.table(case, results, keys, against="plain-list", yardsticks={"plain-list"}, note=note)

@@ -11,10 +11,9 @@ and that time as a multiple of the program's own for a one-line message (x_one_l
 nothing within the limit is stopped, and that program is not run again at larger counts. A benchmark, not a test: it never fails on a figure.
 """
 
-import os
 import sys
 
-from kit import FrameTimer, Report, XServer, arguments, median, run_environment
+from kit import FrameTimer, Report, XServer, arguments, build_tree, median, run_environment
 
 
 def message(lines):
@@ -28,7 +27,7 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--limit", type=float, default=60.0)
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
+    build = build_tree(args.build)
     report = Report(args.records)
     programs = {
         "QOR-dialogs": lambda text: [f"{build}/src/QOR-dialogs", "--info", "--text", text],

@@ -22,7 +22,7 @@ import os
 import shutil
 import tempfile
 
-from kit import FrameTimer, Report, XServer, alternate, arguments, flood, run_environment
+from kit import FrameTimer, Report, XServer, alternate, arguments, build_tree, flood, run_environment
 
 KEYS = ["wall_ms", "cpu_ms", "maxrss_mb", "first_frame_ms", "frames", "max_gap_ms"]
 
@@ -38,7 +38,7 @@ def main():
     parser.add_argument("--lines", type=int, default=1000000)
     parser.add_argument("--endless", type=float, default=3.0, help="seconds of each endless producer")
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
+    build = build_tree(args.build)
     report = Report(args.records)
     ours = [os.path.join(build, "src", "QOR-dialogs"), "--progress", "--text", "Copying", "--auto-close"]
     plain = [os.path.join(build, "bench", "plain-progress")]

@@ -14,7 +14,7 @@ import os
 import subprocess
 import time
 
-from kit import Report, XServer, arguments, context_switches, cpu_seconds, run_environment
+from kit import Report, XServer, arguments, build_tree, context_switches, cpu_seconds, run_environment
 
 
 def sample(pid):
@@ -45,7 +45,7 @@ def main():
     parser = arguments(__doc__)
     parser.add_argument("--span", type=float, default=5.0)
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
+    build = build_tree(args.build)
     report = Report(args.records)
     ours = os.path.join(build, "src", "QOR-dialogs")
     plain = os.path.join(build, "bench", "plain-progress")

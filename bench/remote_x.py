@@ -16,7 +16,7 @@ import os
 import threading
 import time
 
-from kit import FrameTimer, Report, XServer, alternate, arguments, run_environment
+from kit import FrameTimer, Report, XServer, alternate, arguments, build_tree, run_environment
 from x_latency import XLatencyProxy, environment_through
 
 
@@ -90,7 +90,7 @@ def main():
     parser.add_argument("--delay", type=float, default=10.0, help="milliseconds each way")
     parser.add_argument("--span", type=float, default=6.0, help="seconds of the fed progress dialog")
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
+    build = build_tree(args.build)
     report = Report(args.records)
     with XServer() as server, XLatencyProxy(server.name, args.delay / 1000) as proxy:
         env = environment_through(proxy, run_environment(server.name))

@@ -8,9 +8,8 @@ with ratios against the plain gtkmm program, measured side by side on one privat
 same for QOR-dialogs without any D-Bus session bus.
 """
 
-import os
 
-from kit import FrameTimer, Report, SessionBus, XServer, alternate, arguments, run_environment
+from kit import FrameTimer, Report, SessionBus, XServer, alternate, arguments, build_tree, run_environment
 
 KEYS = ("first_frame_ms", "cpu_ms", "maxrss_kb")
 
@@ -19,7 +18,7 @@ def main():
     parser = arguments(__doc__)
     parser.add_argument("--runs", type=int, default=15)
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
+    build = build_tree(args.build)
     report = Report(args.records)
     text = "The backup has finished."
     programs = {

@@ -15,7 +15,7 @@ import os
 import threading
 import time
 
-from kit import FrameTimer, Report, XServer, alternate, arguments, cpu_seconds, run_environment
+from kit import FrameTimer, Report, XServer, alternate, arguments, build_tree, cpu_seconds, run_environment
 
 
 def lines(rate, labels):
@@ -60,7 +60,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=15.0)
     parser.add_argument("--labels", type=float, default=0.5, help="the share of label lines")
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
+    build = build_tree(args.build)
     report = Report(args.records)
     programs = {
         "QOR-dialogs": [f"{build}/src/QOR-dialogs", "--progress", "--text", "Copying", "--auto-close"],

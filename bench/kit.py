@@ -307,7 +307,8 @@ class Report:
                     cells += f" ({record['ratio']:4.2f})" if record["ratio"] is not None else " " * 7
             print(f"{name:<{width}}{cells}" + (f"   {sorted({run['status'] for run in runs})}" if exits else ""))
         counts = {len(runs) for runs in results.values()}
-        told = "one run each" if counts == {1} else f"medians of {counts.pop()} runs each" if len(counts) == 1 else "medians"
+        told = ("one run each" if counts == {1} else f"medians of {counts.pop()} runs each" if len(counts) == 1
+                else "medians")
         print(f"({told}" + (f"; ratios against {against})" if against else ")"))
         return medians
 

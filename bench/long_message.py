@@ -8,7 +8,8 @@ The messages are what scripts pass: a command's output, lines of 27 characters (
 near the 128 KiB one argument may hold), and 40,000 lines of one letter. For each line count the two
 programs run in turn; each count's table has the medians of the time from exec to the first painted frame,
 and that time as a multiple of the program's own for a one-line message (x_one_line). A run that shows
-nothing within the limit is stopped, and that program is not run again at larger counts. A benchmark, not a test: it never fails on a figure.
+nothing within the limit is stopped, and that program is not run again at larger counts. A benchmark, not a
+test: it never fails on a figure.
 """
 
 import sys

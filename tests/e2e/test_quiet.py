@@ -32,6 +32,8 @@ class Case:
 
 
 class QuietOnX11(AccountTestCase):
+    maxDiff = None  # a failure shows the whole of standard error: the line that was not meant to be there
+
     def setUp(self):
         self.scratch = self.temporary_directory()
         self.plain_file = os.path.join(self.scratch, "a-file")
@@ -89,7 +91,11 @@ class QuietOnX11(AccountTestCase):
 
     @unittest.skipUnless(os.geteuid() == 0, "switching to a service user needs root")
     def test_a_service_user_without_a_home(self):
-        saved, path = self.save_as("/tmp")  # where the service user may look
+        # A folder that anybody may write to, as /tmp, but of the test's own: the toolkit leaks what it
+        # knew of each file that leaves the shown folder, and other programs come and go in /tmp.
+        shared = self.temporary_directory()
+        os.chmod(shared, 0o1777)
+        saved, path = self.save_as(shared)
         self.check([
             Case("a service user whose home does not exist", saved, [b"Gtk"], status=0, out=path, keys=["Return"],
                  env={"HOME": "/nonexistent"},

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The list dialog against plain-list, a plain GTK 3 C program doing the same work, on one private X server.
 
-    bench/list_bench.py [BUILD_DIR] [--runs N] [--sizes 1000,60000,150000]
+    bench/list_bench.py [BUILD_DIR] [--runs N] [--sizes 1000,60000,150000] [--records FILE]
 
 For each size, a plain list (two text columns) and a check list (the toggle and one text column), the two
 programs run in turn, several times, and the medians and ratios of these are printed: the time from exec to
@@ -12,21 +12,15 @@ OK in a check list with every row ticked, to the exit of the process, which is w
 answer waits for. A benchmark, not a test: it never fails on a figure.
 """
 
-import argparse
-import glob
 import os
 import resource
 import signal
-import statistics
-import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..", "tests", "e2e")]
-from frame_timer import FrameTimer  # noqa: E402
-from session import SessionBus, XServer, run_environment  # noqa: E402
-from Xlib import XK, X  # noqa: E402
-from Xlib.ext import xtest  # noqa: E402
+from kit import (FrameTimer, Report, SessionBus, XServer, alternate, arguments, build_tree, cpu_seconds,
+                 run_environment, wait_idle)
+from Xlib import XK, X
+from Xlib.ext import xtest
 
 # The kernel gives the arguments a quarter of the stack limit, and never more than 6 MiB.
 DEFAULT_STACK_ROWS = 64000
@@ -43,36 +37,6 @@ def list_arguments(kind, rows, ticked=False):
     return head + values
 
 
-def cpu_seconds(pid):
-    """CPU time of all threads of the process so far, from the scheduler's nanosecond counters."""
-    total = 0
-    for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
-        try:
-            with open(path) as f:
-                total += int(f.read().split()[0])
-        except (OSError, ValueError, IndexError):
-            pass
-    return total / 1e9
-
-
-def wait_idle(pid, quiet=0.5, busy_share=0.02, step=0.025, timeout=60.0):
-    """Waits until the process has used less than `busy_share` of a core for `quiet` seconds; returns the
-    time it was last busy."""
-    last = cpu_seconds(pid)
-    last_busy = previous = time.monotonic()
-    end = last_busy + timeout
-    while time.monotonic() < end:
-        time.sleep(step)
-        now = time.monotonic()
-        cpu = cpu_seconds(pid)
-        if cpu - last > busy_share * (now - previous):
-            last_busy = now
-        last, previous = cpu, now
-        if now - last_busy >= quiet:
-            break
-    return last_busy
-
-
 def stack_limit(rows):
     """Children inherit the limit, and the kernel sizes their room for arguments from it."""
     size = LARGE_STACK if rows > DEFAULT_STACK_ROWS else 8 * 1024 * 1024
@@ -82,8 +46,8 @@ def stack_limit(rows):
 
 class ListBench:
     def __init__(self, build):
-        self.programs = {"ours": os.path.join(build, "src", "QOR-dialogs"),
-                         "C": os.path.join(build, "bench", "plain-list")}
+        self.programs = {"QOR-dialogs": os.path.join(build, "src", "QOR-dialogs"),
+                         "plain-list": os.path.join(build, "bench", "plain-list")}
         self.server = XServer()
         self.bus = SessionBus()
         self.env = run_environment(self.server.name, self.bus)
@@ -108,27 +72,13 @@ class ListBench:
     def settle(self, child):
         """Until the child is idle, with the repaints it made meanwhile taken off the event queue."""
         wait_idle(child.pid, quiet=0.3)
-        self.next_paint(None, 0)
+        self.timer.next_paint(None, 0)
 
     def key(self, name):
         code = self.x.keysym_to_keycode(XK.string_to_keysym(name))
         xtest.fake_input(self.x, X.KeyPress, code)
         xtest.fake_input(self.x, X.KeyRelease, code)
         self.x.sync()
-
-    def next_paint(self, window, timeout):
-        """Waits for the window's next damage; with a timeout of 0 only takes what is queued."""
-        end = time.monotonic() + timeout
-        while True:
-            while self.x.pending_events():
-                event = self.x.next_event()
-                if event.type == self.timer.damage_event:
-                    self.x.damage_subtract(event.damage)
-                    if window is not None and event.drawable.id == window.id:
-                        return time.monotonic()
-            if time.monotonic() >= end:
-                return None
-            time.sleep(0.0002)
 
     # The measurements
 
@@ -155,7 +105,7 @@ class ListBench:
             cpu = cpu_seconds(child.pid)
             pressed = time.monotonic()
             self.key("space")
-            painted = self.next_paint(window, 10)
+            painted = self.timer.next_paint(window, 10)
             seen["repaint_ms"] = ((painted or float("nan")) - pressed) * 1000
             wait_idle(child.pid, quiet=0.3)
             seen["cpu_ms"] = (cpu_seconds(child.pid) - cpu) * 1000
@@ -189,57 +139,47 @@ class ListBench:
         return seen
 
 
-def alternate(runs, measure):
-    results = {"ours": [], "C": []}
-    for i in range(runs):
-        for name in (("ours", "C") if i % 2 == 0 else ("C", "ours")):
-            results[name].append(measure(name))
-    return results
-
-
-def table(title, results, keys):
-    print(f"\n{title}")
-    print(f"  {'':14}" + "".join(f"{key:>12}" for key in keys))
-    medians = {name: {key: statistics.median(r[key] for r in runs) for key in keys} for name, runs in results.items()}
-    for name in ("ours", "C"):
-        print(f"  {name:14}" + "".join(f"{medians[name][key]:12.1f}" for key in keys))
-    print(f"  {'ours / C':14}" + "".join(
-        f"{medians['ours'][key] / medians['C'][key]:12.2f}" if medians["C"][key] else f"{'-':>12}" for key in keys))
-    return medians
+def alternating(runs, measure):
+    return alternate(("QOR-dialogs", "plain-list"), runs, measure, swap=True)
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("build", nargs="?", default="build")
+    parser = arguments(__doc__)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sizes", default="1000,60000,150000")
     options = parser.parse_args()
     sizes = [int(size) for size in options.sizes.split(",")]
-    bench = ListBench(os.path.abspath(options.build))
+    report = Report(options.records)
+    bench = ListBench(build_tree(options.build))
+
+    def table(case, results, keys, note=None):
+        return report.table(case, results, keys, against="plain-list", yardsticks={"plain-list"}, note=note)
+
     try:
-        alternate(2, lambda name: bench.first_frame(name, list_arguments("plain", 10), 10))  # warm caches alike
+        alternating(2, lambda name: bench.first_frame(name, list_arguments("plain", 10), 10))  # warm caches alike
         print(f"Medians of {options.runs} alternating runs; times in ms, memory in MiB. rows_mib: peak memory above "
               f"the same program showing one row.")
         keys = ["frame_ms", "cpu_ms", "tail_ms", "peak_mib"]
         one_row = {}
         for kind in ("plain", "checklist"):
             args = list_arguments(kind, 1)
-            one_row[kind] = table(f"1 row, {kind} list", alternate(options.runs, lambda name: bench.first_frame(
+            one_row[kind] = table(f"1 row, {kind} list", alternating(options.runs, lambda name: bench.first_frame(
                 name, args, 1)), keys)
         for rows in sizes:
             for kind in ("plain", "checklist"):
                 args = list_arguments(kind, rows)
-                results = alternate(options.runs, lambda name: bench.first_frame(name, args, rows))
+                results = alternating(options.runs, lambda name: bench.first_frame(name, args, rows))
                 for name, runs in results.items():
                     for run in runs:
                         run["rows_mib"] = run["peak_mib"] - one_row[kind][name]["peak_mib"]
-                table(f"{rows} rows, {kind} list: first frame, CPU until idle, idle after the first frame, peak memory",
-                      results, keys + ["rows_mib"])
+                table(f"{rows} rows, {kind} list", results, keys + ["rows_mib"],
+                      note="first frame, CPU until idle, idle after the first frame, peak memory")
         largest = max(sizes)
-        table(f"{largest} rows, radio list: one toggle, key press to repaint, and its CPU",
-              alternate(options.runs, lambda name: bench.radio_toggle(name, largest)), ["repaint_ms", "cpu_ms"])
-        table(f"{largest} rows, check list with every row ticked: a click on OK, to the exit",
-              alternate(options.runs, lambda name: bench.accept_all(name, largest)), ["exit_ms"])
+        table(f"{largest} rows, radio list", alternating(options.runs, lambda name: bench.radio_toggle(name, largest)),
+              ["repaint_ms", "cpu_ms"], note="one toggle, key press to repaint, and its CPU")
+        table(f"{largest} rows, check list with every row ticked",
+              alternating(options.runs, lambda name: bench.accept_all(name, largest)), ["exit_ms"],
+              note="a click on OK, to the exit")
     finally:
         bench.stop()
 

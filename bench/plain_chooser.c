@@ -1,6 +1,7 @@
 /* The same file chooser as `QOR-dialogs --file-selection`, in plain C with GTK 3 and nothing else: an open
  * dialog of 800 by 500 with Cancel and Open. Prints the chosen file on Open. Never part of the tests. */
-#include <gtk/gtk.h>
+#include "yardstick.h"
+
 #include <stdio.h>
 
 int main(int argc, char **argv)
@@ -10,12 +11,8 @@ int main(int argc, char **argv)
                                                     NULL);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     gtk_window_set_default_size(GTK_WINDOW(dialog), 800, 500);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Open", GTK_RESPONSE_OK);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    gtk_widget_show_all(dialog);
-    gtk_window_present(GTK_WINDOW(dialog));
-    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    yardstick_add_buttons(GTK_DIALOG(dialog), "_Open");
+    const int response = yardstick_run(GTK_DIALOG(dialog));
     if (response == GTK_RESPONSE_OK) {
         char *name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
         if (name != NULL)

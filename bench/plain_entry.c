@@ -1,6 +1,7 @@
 /* The same entry dialog as `QOR-dialogs --entry --text ...`, in plain C with GTK 3 and nothing else: a label,
  * a field that Enter accepts, Cancel and OK. Prints the text on OK. Never part of the tests. */
-#include <gtk/gtk.h>
+#include "yardstick.h"
+
 #include <stdio.h>
 
 int main(int argc, char **argv)
@@ -10,9 +11,7 @@ int main(int argc, char **argv)
     gtk_window_set_title(GTK_WINDOW(dialog), "Add a new entry");
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-    GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-    gtk_box_set_spacing(GTK_BOX(content), 12);
-    gtk_container_set_border_width(GTK_CONTAINER(content), 12);
+    GtkWidget *content = yardstick_content(GTK_DIALOG(dialog));
     if (argc > 1) {
         GtkWidget *label = gtk_label_new(NULL);
         gtk_label_set_markup(GTK_LABEL(label), argv[1]);
@@ -23,12 +22,8 @@ int main(int argc, char **argv)
     GtkWidget *entry = gtk_entry_new();
     gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
     gtk_box_pack_start(GTK_BOX(content), entry, FALSE, FALSE, 0);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    gtk_widget_show_all(dialog);
-    gtk_window_present(GTK_WINDOW(dialog));
-    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    yardstick_add_buttons(GTK_DIALOG(dialog), "_OK");
+    const int response = yardstick_run(GTK_DIALOG(dialog));
     if (response == GTK_RESPONSE_OK) {
         puts(gtk_entry_get_text(GTK_ENTRY(entry)));
         fflush(stdout);

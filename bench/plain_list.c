@@ -3,7 +3,7 @@
  * store the fast way before a view is attached, shows it in a dialog of the same build, and on OK prints the
  * ticked rows' first text column, or the selected rows' first column, joined by "|".
  */
-#include <gtk/gtk.h>
+#include "yardstick.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -149,9 +149,7 @@ int main(int argc, char **argv)
     gtk_window_set_title(GTK_WINDOW(dialog), "Select items from the list");
     gtk_window_set_default_size(GTK_WINDOW(dialog), 400, 300);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-    GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-    gtk_box_set_spacing(GTK_BOX(content), 12);
-    gtk_container_set_border_width(GTK_CONTAINER(content), 12);
+    GtkWidget *content = yardstick_content(GTK_DIALOG(dialog));
 
     GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
     for (guint c = 0; c < columns; ++c) {
@@ -175,13 +173,9 @@ int main(int argc, char **argv)
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
     gtk_container_add(GTK_CONTAINER(scroller), view);
     gtk_box_pack_start(GTK_BOX(content), scroller, TRUE, TRUE, 0);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    yardstick_add_buttons(GTK_DIALOG(dialog), "_OK");
 
-    gtk_widget_show_all(dialog);
-    gtk_window_present(GTK_WINDOW(dialog));
-    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    const gint response = yardstick_run(GTK_DIALOG(dialog));
     if (response == GTK_RESPONSE_OK)
         print_answer(GTK_TREE_VIEW(view), store, toggle);
     gtk_widget_destroy(dialog);

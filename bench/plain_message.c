@@ -1,5 +1,5 @@
 /* The same message dialog as `QOR-dialogs --info --text ...`, in plain C with GTK 3 and nothing else. */
-#include <gtk/gtk.h>
+#include "yardstick.h"
 
 int main(int argc, char** argv)
 {
@@ -10,9 +10,7 @@ int main(int argc, char** argv)
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-    gtk_widget_show_all(dialog);
-    gtk_window_present(GTK_WINDOW(dialog));
-    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    const int response = yardstick_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     return response == GTK_RESPONSE_OK ? 0 : 1;
 }

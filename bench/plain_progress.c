@@ -3,10 +3,10 @@
  * its "N%" text, "#" lines set the label through the markup test, the end of input closes it). A reader
  * thread fills a queue; the GUI is woken only when the queue was empty and applies lines in slices of a
  * few milliseconds at idle priority, so painting keeps its turn. Never part of the tests. */
-#include <gtk/gtk.h>
+#include "yardstick.h"
+
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 static GMutex lock;
 static GPtrArray *queue;  /* char*, guarded by lock */
@@ -40,10 +40,7 @@ static void apply_line(char *line)
         while (*rest == ' ')
             ++rest;
         char *text = unescape(rest);
-        if (pango_parse_markup(text, -1, 0, NULL, NULL, NULL, NULL))
-            gtk_label_set_markup(GTK_LABEL(label), text);
-        else
-            gtk_label_set_text(GTK_LABEL(label), text);
+        yardstick_set_label(label, text);
         g_free(text);
         return;
     }
@@ -105,28 +102,16 @@ static void queue_line(char *line)
         g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, apply_slice, NULL, NULL);
 }
 
+static void queue_copy(const char *text, gsize length)
+{
+    queue_line(g_strndup(text, length));
+}
+
 static gpointer read_input(gpointer unused)
 {
     (void)unused;
-    GString *pending = g_string_new(NULL);
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = read(0, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        g_string_append_len(pending, buffer, got);
-        gsize start = 0;
-        for (char *newline; (newline = memchr(pending->str + start, '\n', pending->len - start));) {
-            gsize end = (gsize)(newline - pending->str);
-            queue_line(g_strndup(pending->str + start, end - start));
-            start = end + 1;
-        }
-        g_string_erase(pending, 0, (gssize)start);
-    }
-    if (pending->len > 0)
-        queue_line(g_strndup(pending->str, pending->len));
+    yardstick_read_lines(4096, queue_copy);
     queue_line(NULL);
-    g_string_free(pending, TRUE);
     return NULL;
 }
 
@@ -134,30 +119,9 @@ int main(int argc, char **argv)
 {
     gtk_init(&argc, &argv);
     queue = g_ptr_array_new_with_free_func(g_free);
-    dialog = gtk_dialog_new();
-    gtk_window_set_title(GTK_WINDOW(dialog), "Progress");
-    gtk_window_set_default_size(GTK_WINDOW(dialog), 400, -1);
-    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-    GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-    gtk_box_set_spacing(GTK_BOX(content), 12);
-    gtk_container_set_border_width(GTK_CONTAINER(content), 12);
-    label = gtk_label_new(NULL);
-    gtk_label_set_markup(GTK_LABEL(label), "Copying");
-    gtk_label_set_xalign(GTK_LABEL(label), 0.0);
-    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-    gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 0);
-    bar = gtk_progress_bar_new();
-    gtk_box_pack_start(GTK_BOX(content), bar, FALSE, FALSE, 0);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
-    GtkWidget *ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
-    gtk_widget_set_sensitive(ok, FALSE);
+    dialog = yardstick_progress_dialog(&label, &bar);
     gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar), 0.0);
-    gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(bar), TRUE);
-    gtk_progress_bar_set_text(GTK_PROGRESS_BAR(bar), "0%");
     g_thread_unref(g_thread_new("reader", read_input, NULL));
-    gtk_widget_show_all(dialog);
-    gtk_window_present(GTK_WINDOW(dialog));
-    int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    int response = yardstick_run(GTK_DIALOG(dialog));
     return response == GTK_RESPONSE_OK ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Dialogs over an X connection with latency, as through `ssh -X`, against the plain GTK 3 C programs.
 
-    bench/remote_x.py [BUILD_DIR] [--runs N] [--delay MS] [--span SECONDS]
+    bench/remote_x.py [BUILD_DIR] [--runs N] [--delay MS] [--span SECONDS] [--records FILE]
 
 Every program reaches the private X server through bench/x_latency.py, which holds each chunk back --delay
 milliseconds (10 unless given) each way and counts the round trips. For the message, entry, list, chooser
@@ -12,18 +12,12 @@ first paints, and how many frames a second it paints after that. A benchmark, no
 on a figure.
 """
 
-import argparse
 import os
-import subprocess
-import sys
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..", "tests", "e2e")]
-from frame_timer import FrameTimer, print_table  # noqa: E402
-from session import XServer, run_environment  # noqa: E402
-from x_latency import XLatencyProxy, environment_through  # noqa: E402
+from kit import FrameTimer, Report, XServer, alternate, arguments, build_tree, run_environment
+from x_latency import XLatencyProxy, environment_through
 
 
 def kinds(build):
@@ -91,13 +85,13 @@ def fed_progress(timer, argv, env, span, rate=10):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("build", nargs="?", default="build")
+    parser = arguments(__doc__)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--delay", type=float, default=10.0, help="milliseconds each way")
     parser.add_argument("--span", type=float, default=6.0, help="seconds of the fed progress dialog")
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
+    build = build_tree(args.build)
+    report = Report(args.records)
     with XServer() as server, XLatencyProxy(server.name, args.delay / 1000) as proxy:
         env = environment_through(proxy, run_environment(server.name))
         timer = FrameTimer(server.name)
@@ -105,21 +99,18 @@ def main():
             first_frame(timer, proxy, ours, env)
             first_frame(timer, proxy, plain, env)
         for kind, ours, plain in kinds(build):
-            results = {"QOR-dialogs": [], "plain C": []}
-            for _ in range(args.runs):
-                results["QOR-dialogs"].append(first_frame(timer, proxy, ours, env))
-                results["plain C"].append(first_frame(timer, proxy, plain, env))
-            print(f"\nremote X, {args.delay:g} ms each way: {kind} ({args.runs} alternating runs each)")
-            print_table(results, "plain C", keys=("first_frame_ms", "round_trips"))
+            programs = {"QOR-dialogs": ours, "plain C": plain}
+            results = alternate(programs, args.runs, lambda name: first_frame(timer, proxy, programs[name], env))
+            report.table(f"remote X, {args.delay:g} ms each way: {kind}", results, ["first_frame_ms", "round_trips"],
+                         against="plain C", yardsticks={"plain C"}, note=f"{args.runs} alternating runs each")
 
         programs = {"QOR-dialogs": [f"{build}/src/QOR-dialogs", "--progress", "--text", "Copying"],
                     "plain C": [f"{build}/bench/plain-progress"]}
-        results = {name: [] for name in programs}
-        for _ in range(max(1, args.runs // 2)):
-            for name, argv in programs.items():
-                results[name].append(fed_progress(timer, argv, env, args.span))
-        print(f"\nremote X, {args.delay:g} ms each way: progress fed 10 labels a second ({args.span:g} s each)")
-        print_table(results, "plain C", keys=("first_frame_ms", "frames_per_s", "cpu_ms"))
+        results = alternate(programs, max(1, args.runs // 2), lambda name: fed_progress(
+            timer, programs[name], env, args.span))
+        report.table(f"remote X, {args.delay:g} ms each way: progress fed 10 labels a second", results,
+                     ["first_frame_ms", "frames_per_s", "cpu_ms"], against="plain C", yardsticks={"plain C"},
+                     note=f"{args.span:g} s each")
 
 
 if __name__ == "__main__":

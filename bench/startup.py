@@ -1,29 +1,25 @@
 #!/usr/bin/python3
 """Start-up of the --info dialog against plain GTK 3 programs showing the same message.
 
-    bench/startup.py [BUILD_DIR] [--runs N]
+    bench/startup.py [BUILD_DIR] [--runs N] [--records FILE]
 
 Prints medians of the time from exec to the first painted frame, the CPU time and the peak memory,
 with ratios against the plain gtkmm program, measured side by side on one private X server, and the
 same for QOR-dialogs without any D-Bus session bus.
 """
 
-import argparse
-import os
-import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..", "tests", "e2e")]
-from frame_timer import FrameTimer, compare, print_table  # noqa: E402
-from session import SessionBus, XServer, session_environment  # noqa: E402
+from kit import FrameTimer, Report, SessionBus, XServer, alternate, arguments, build_tree, run_environment
+
+KEYS = ("first_frame_ms", "cpu_ms", "maxrss_kb")
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("build", nargs="?", default="build")
+    parser = arguments(__doc__)
     parser.add_argument("--runs", type=int, default=15)
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
+    build = build_tree(args.build)
+    report = Report(args.records)
     text = "The backup has finished."
     programs = {
         "QOR-dialogs --info": [f"{build}/src/QOR-dialogs", "--info", "--text", text],
@@ -31,25 +27,23 @@ def main():
         "plain C": [f"{build}/bench/plain-message", text],
     }
     with XServer() as server, SessionBus() as bus:
-        # No NO_AT_BRIDGE: on a desktop the accessibility bridge starts with every dialog, so it is part of
-        # the start-up measured here.
-        env = session_environment(server.name, bus)
-        os.environ["DISPLAY"] = server.name
+        # The accessibility bridge stays on: on a desktop it starts with every dialog, so it is part of the
+        # start-up measured here. GDK picks its backend itself, as on a desktop.
+        env = run_environment(server.name, bus, unset=("NO_AT_BRIDGE", "GDK_BACKEND"))
         timer = FrameTimer(server.name)
-        compare(timer, programs, 2, env=env)  # warm the caches of all three alike
-        print(f"With a session bus ({args.runs} alternating runs each):")
-        print_table(compare(timer, programs, args.runs, env=env), "plain gtkmm")
 
-        no_bus = {k: v for k, v in env.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
-        no_bus["XDG_RUNTIME_DIR"] = "/nonexistent"
-        both = {"with bus": (programs["QOR-dialogs --info"], env),
-                "without any bus": (programs["QOR-dialogs --info"], no_bus)}
-        results = {name: [] for name in both}
-        for _ in range(args.runs):
-            for name, (argv, environment) in both.items():
-                results[name].append(timer.measure(argv, env=environment))
-        print("\nQOR-dialogs --info with and without a session bus:")
-        print_table(results, "with bus")
+        def run(name):
+            return timer.measure(programs[name], env=env)
+
+        alternate(programs, 2, run)  # warm the caches of all three alike
+        report.table("With a session bus", alternate(programs, args.runs, run), KEYS, against="plain gtkmm",
+                     yardsticks={"plain gtkmm", "plain C"}, note=f"{args.runs} alternating runs each")
+
+        no_bus = run_environment(server.name, unset=("NO_AT_BRIDGE", "GDK_BACKEND", "DBUS_SESSION_BUS_ADDRESS"),
+                                 env={"XDG_RUNTIME_DIR": "/nonexistent"})
+        both = {"with bus": env, "without any bus": no_bus}
+        results = alternate(both, args.runs, lambda name: timer.measure(programs["QOR-dialogs --info"], env=both[name]))
+        report.table("QOR-dialogs --info with and without a session bus", results, KEYS, against="with bus")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 """The progress dialog fed at a steady rate, as a job that runs for minutes feeds it, against the plain GTK 3
 C progress program with a label (bench/plain_progress.c), which applies every line.
 
-    bench/steady_feed.py [BUILD_DIR] [--runs N] [--rate LINES] [--seconds S] [--labels SHARE]
+    bench/steady_feed.py [BUILD_DIR] [--runs N] [--rate LINES] [--seconds S] [--labels SHARE] [--records FILE]
 
 Each program is fed --rate lines a second (2,000 unless given), every other one a "#" label line unless
 --labels says another share, for --seconds seconds (15 unless given), in a write every millisecond; then
@@ -11,22 +11,11 @@ spent meanwhile, and the frames painted, with ratios against the plain program. 
 on a figure.
 """
 
-import argparse
 import os
-import sys
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..", "tests", "e2e")]
-from frame_timer import FrameTimer, print_table  # noqa: E402
-from session import XServer, run_environment  # noqa: E402
-
-
-def cpu_ms_of(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+from kit import FrameTimer, Report, XServer, alternate, arguments, build_tree, cpu_seconds, run_environment
 
 
 def lines(rate, labels):
@@ -53,26 +42,26 @@ def fed(timer, server_pid, argv, env, rate, seconds, line):
         os.close(write_end)
 
     feeder = threading.Thread(target=feed, daemon=True)
-    server_before = cpu_ms_of(server_pid)
+    server_before = cpu_seconds(server_pid)
     feeder.start()
     try:
         result = timer.measure(argv, env=env, stdin=read_end, limit=seconds + 60, on_frame=lambda *args: None)
     finally:
         feeder.join()
         os.close(read_end)
-    result["xserver_cpu_ms"] = cpu_ms_of(server_pid) - server_before
+    result["xserver_cpu_ms"] = (cpu_seconds(server_pid) - server_before) * 1000
     return result
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("build", nargs="?", default="build")
+    parser = arguments(__doc__)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--rate", type=int, default=2000, help="lines a second")
     parser.add_argument("--seconds", type=float, default=15.0)
     parser.add_argument("--labels", type=float, default=0.5, help="the share of label lines")
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
+    build = build_tree(args.build)
+    report = Report(args.records)
     programs = {
         "QOR-dialogs": [f"{build}/src/QOR-dialogs", "--progress", "--text", "Copying", "--auto-close"],
         "plain C": [f"{build}/bench/plain-progress"],
@@ -81,13 +70,11 @@ def main():
     with XServer() as server:
         env = run_environment(server.name)
         timer = FrameTimer(server.name)
-        results = {name: [] for name in programs}
-        for _ in range(args.runs):
-            for name, argv in programs.items():
-                results[name].append(fed(timer, server.process.pid, argv, env, args.rate, args.seconds, line))
-        print(f"steady feed: {args.rate} lines a second, {args.labels:g} of them labels, for {args.seconds:g} s "
-              f"({args.runs} alternating runs each)")
-        print_table(results, "plain C", keys=("cpu_ms", "xserver_cpu_ms", "frames"))
+        results = alternate(programs, args.runs, lambda name: fed(
+            timer, server.process.pid, programs[name], env, args.rate, args.seconds, line))
+        report.table(f"steady feed: {args.rate} lines a second, {args.labels:g} of them labels, for {args.seconds:g} s",
+                     results, ["cpu_ms", "xserver_cpu_ms", "frames"], against="plain C", yardsticks={"plain C"},
+                     note=f"{args.runs} alternating runs each")
 
 
 if __name__ == "__main__":

@@ -7,8 +7,7 @@
 int main(int argc, char **argv)
 {
     gtk_init(&argc, &argv);
-    GtkWidget *dialog = gtk_file_chooser_dialog_new("Select a file", NULL, GTK_FILE_CHOOSER_ACTION_OPEN, NULL,
-                                                    NULL);
+    GtkWidget *dialog = gtk_file_chooser_dialog_new("Select a file", NULL, GTK_FILE_CHOOSER_ACTION_OPEN, NULL, NULL);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     gtk_window_set_default_size(GTK_WINDOW(dialog), 800, 500);
     yardstick_add_buttons(GTK_DIALOG(dialog), "_Open");

@@ -162,8 +162,8 @@ int main(int argc, char **argv)
             column = gtk_tree_view_column_new_with_attributes(g_ptr_array_index(titles, c), renderer, "active",
                                                               (gint)texts, NULL);
         } else {
-            column = gtk_tree_view_column_new_with_attributes(
-                g_ptr_array_index(titles, c), gtk_cell_renderer_text_new(), "text", indices[c], NULL);
+            column = gtk_tree_view_column_new_with_attributes(g_ptr_array_index(titles, c),
+                                                              gtk_cell_renderer_text_new(), "text", indices[c], NULL);
             gtk_tree_view_column_set_resizable(column, TRUE);
         }
         gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);

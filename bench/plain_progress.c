@@ -9,10 +9,10 @@
 #include <string.h>
 
 static GMutex lock;
-static GPtrArray *queue;  /* char*, guarded by lock */
+static GPtrArray *queue; /* char*, guarded by lock */
 static gboolean input_ended, gui_awake;
 
-static GPtrArray *taken;  /* GUI thread only */
+static GPtrArray *taken; /* GUI thread only */
 static guint taken_next;
 static GtkWidget *dialog, *label, *bar;
 
@@ -20,10 +20,17 @@ static char *unescape(const char *text)
 {
     GString *out = g_string_new(NULL);
     for (const char *p = text; *p; ++p) {
-        if (*p == '\\' && p[1] == 'n') { g_string_append_c(out, '\n'); ++p; }
-        else if (*p == '\\' && p[1] == 't') { g_string_append_c(out, '\t'); ++p; }
-        else if (*p == '\\' && p[1] == '\\') { g_string_append_c(out, '\\'); ++p; }
-        else g_string_append_c(out, *p);
+        if (*p == '\\' && p[1] == 'n') {
+            g_string_append_c(out, '\n');
+            ++p;
+        } else if (*p == '\\' && p[1] == 't') {
+            g_string_append_c(out, '\t');
+            ++p;
+        } else if (*p == '\\' && p[1] == '\\') {
+            g_string_append_c(out, '\\');
+            ++p;
+        } else
+            g_string_append_c(out, *p);
     }
     return g_string_free(out, FALSE);
 }

@@ -97,9 +97,10 @@ values too.
             page += std::string(".SH ") + heading + "\n";
         option_entries(page, group);
     }
-    page += ".SH COMPATIBILITY\nThese options are accepted so that existing scripts keep working, and have no "
-            "effect: " +
-            compatibility_names() + ". Those with a value still consume it.\n";
+    page +=
+        ".SH COMPATIBILITY\nThese options are accepted so that existing scripts keep working, and have no "
+        "effect: " +
+        compatibility_names() + ". Those with a value still consume it.\n";
     page += R"(.SH PROGRESS INPUT
 \fB\-\-progress\fR reads standard input line by line while the dialog is up:
 .IP \(bu 2
@@ -361,7 +362,9 @@ std::string completion()
            "    elif [[ $cur == --*=* ]]; then\n"
            "        option=${cur%%=*} prefix=${cur%%=*}= cur=${cur#*=}\n"
            "    else\n"
-           "        case $prev in " + value_options + ") option=$prev ;; esac\n"
+           "        case $prev in " +
+           value_options +
+           ") option=$prev ;; esac\n"
            "    fi\n"
            "    if [[ -n $option ]]; then\n"
            "        if [[ $option == --filename ]]; then\n"
@@ -373,7 +376,9 @@ std::string completion()
            "        return 0\n"
            "    fi\n"
            "    if [[ $cur == -* ]]; then\n"
-           "        COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\"))\n"
+           "        COMPREPLY=($(compgen -W \"" +
+           words +
+           "\" -- \"$cur\"))\n"
            "        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null\n"
            "    fi\n"
            "    return 0\n"

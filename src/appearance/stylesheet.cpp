@@ -147,8 +147,7 @@ float dark_factor(const Colour& background)
 {
     // The weights apply to the stored values directly, without gamma, summed in this order: the
     // boundary cases (a grey of 51 gives exactly 0.2) depend on it.
-    const double luminance =
-        (background[0] * 0.2126729 + background[1] * 0.7151521 + background[2] * 0.072175) / 255;
+    const double luminance = (background[0] * 0.2126729 + background[1] * 0.7151521 + background[2] * 0.072175) / 255;
     double factor = 0.1;
     if (luminance < 0.2)
         factor = (0.2 - luminance) / 0.2 + 2;

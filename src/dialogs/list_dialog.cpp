@@ -38,8 +38,7 @@ int column_count(const DialogOptions& options)
 
 bool is_hidden(const DialogOptions& options, int column)
 {
-    return std::find(options.hide_columns.begin(), options.hide_columns.end(), column) !=
-           options.hide_columns.end();
+    return std::find(options.hide_columns.begin(), options.hide_columns.end(), column) != options.hide_columns.end();
 }
 
 bool shown_as_given(const Glib::ustring& value, int max_lines)
@@ -47,8 +46,7 @@ bool shown_as_given(const Glib::ustring& value, int max_lines)
     return value.validate() && !has_excess_marks(value) && !exceeds_lines(value, max_lines);
 }
 
-bool column_shows_values_as_given(const DialogOptions& options, int column, std::size_t rows,
-                                  HalfScreenLines& lines)
+bool column_shows_values_as_given(const DialogOptions& options, int column, std::size_t rows, HalfScreenLines& lines)
 {
     const std::size_t count = options.columns.size();
     for (std::size_t row = 0; row < rows; ++row) {
@@ -65,13 +63,13 @@ bool column_shows_values_as_given(const DialogOptions& options, int column, std:
 void show_values_as_they_can_be(Gtk::TreeViewColumn& view_column, const Gtk::TreeModelColumn<Glib::ustring>& column,
                                 int max_lines)
 {
-    view_column.set_cell_data_func(
-        *view_column.get_first_cell(),
-        [&column, max_lines](Gtk::CellRenderer* cell, const Gtk::TreeModel::iterator& iter) {
-            const Glib::ustring value = (*iter)[column];
-            if (!shown_as_given(value, max_lines))
-                cell->set_property("text", first_lines(displayable_text(value.raw()), max_lines));
-        });
+    view_column.set_cell_data_func(*view_column.get_first_cell(),
+                                   [&column, max_lines](Gtk::CellRenderer* cell, const Gtk::TreeModel::iterator& iter) {
+                                       const Glib::ustring value = (*iter)[column];
+                                       if (!shown_as_given(value, max_lines))
+                                           cell->set_property("text",
+                                                              first_lines(displayable_text(value.raw()), max_lines));
+                                   });
 }
 
 // A column's title as its header can show it.
@@ -91,8 +89,8 @@ void name_header_after_title(Gtk::TreeViewColumn& column, const Glib::ustring& t
         set_accessible_name(*header, shown);
 }
 
-Gtk::TreeViewColumn* make_toggle_column(ListModel& model, const ListModelColumns& columns,
-                                        const DialogOptions& options, HalfScreenLines& lines)
+Gtk::TreeViewColumn* make_toggle_column(ListModel& model, const ListModelColumns& columns, const DialogOptions& options,
+                                        HalfScreenLines& lines)
 {
     auto* renderer = Gtk::manage(new Gtk::CellRendererToggle());
     renderer->set_radio(options.radiolist);
@@ -231,8 +229,8 @@ namespace {
 // call through its own virtual-function trampolines, which a view of many rows pays for again and again.
 Glib::RefPtr<Gtk::ListStore> make_plain_store(const ListModelColumns& columns)
 {
-    return Glib::wrap(gtk_list_store_newv(static_cast<gint>(columns.record.size()),
-                                          const_cast<GType*>(columns.record.types())));
+    return Glib::wrap(
+        gtk_list_store_newv(static_cast<gint>(columns.record.size()), const_cast<GType*>(columns.record.types())));
 }
 
 // The store's column of each list column, and a value of its type: what one insertion of a whole row takes.

@@ -3,8 +3,8 @@
 #include "text/lines.h"
 
 #include <gtk/gtk.h>
-#include <gtkmm/cellrenderer.h>
 #include <gtkmm/button.h>
+#include <gtkmm/cellrenderer.h>
 #include <gtkmm/treemodel.h>
 #include <gtkmm/treepath.h>
 #include <gtkmm/treeview.h>
@@ -206,9 +206,7 @@ struct ScriptChars {
 // leads, and the characters that keep the font before them follow it; after it again come the others.
 std::vector<gunichar> measuring_order(GUnicodeScript script, const std::vector<gunichar>& chars)
 {
-    const auto picks = [&](gunichar c) {
-        return !keeps_font(c) && (is_neutral(script) || !is_neutral(own_script(c)));
-    };
+    const auto picks = [&](gunichar c) { return !keeps_font(c) && (is_neutral(script) || !is_neutral(own_script(c))); };
     const auto lead = std::find_if(chars.begin(), chars.end(), picks);
     std::vector<gunichar> order;
     if (lead != chars.end())

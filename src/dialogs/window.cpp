@@ -68,7 +68,7 @@ int smallest_monitor_width(Gtk::Window& window)
 void setup_window(Gtk::Window& window, const DialogOptions& options, DefaultTitle default_title)
 {
     window.set_title(options.title.empty() ? Glib::ustring(shown_text(default_title))
-                                         : displayable_text(options.title.raw()));
+                                           : displayable_text(options.title.raw()));
     // The toolkit refuses a size below -1 (with a critical, keeping its own) and clamps one above what a
     // native window can be (with a warning): the same window, without the noise on standard error.
     const bool refused = options.width < -1 || options.height < -1;

@@ -108,9 +108,9 @@ std::string unloadable_locale()
         return {};
     // As the C library reads them: LC_ALL decides alone when it is set; LANG stands in for the categories
     // that no variable of their own names.
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LC_COLLATE", "LC_TIME", "LC_NUMERIC",
-                                 "LC_MONETARY", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE",
-                                 "LC_MEASUREMENT", "LC_IDENTIFICATION", "LANG"}) {
+    for (const char* variable :
+         {"LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LC_COLLATE", "LC_TIME", "LC_NUMERIC", "LC_MONETARY", "LC_PAPER",
+          "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION", "LANG"}) {
         if (!is_set(variable))
             continue;
         const char* name = std::getenv(variable);

@@ -73,7 +73,7 @@ void LineChannel::fail(std::exception_ptr failure)
 void LineChannel::deliver_lines()
 {
     if (continuation_.connected())
-        return;  // the idle callback is already on it
+        return;                // the idle callback is already on it
     look_again_.disconnect();  // the reader could not wait for it
     try {
         if (deliver_slice())

@@ -211,10 +211,13 @@ void ProgressHandles::end_slice()
 {
     if (ended)
         return;
-    pace->request(*bar, [this] {
-        if (!ended)
-            show_pending();
-    }, show_priority);
+    pace->request(
+        *bar,
+        [this] {
+            if (!ended)
+                show_pending();
+        },
+        show_priority);
 }
 
 void ProgressHandles::end_of_input()
@@ -314,14 +317,13 @@ ProgressHandles build_progress_dialog(Gtk::Dialog& dialog, const DialogOptions& 
     dialog.get_content_area()->pack_start(*handles.bar, Gtk::PACK_SHRINK, 0);
 
     if (!options.no_cancel)
-        handles.cancel_button = add_dialog_button(dialog, button_label(options.cancel_label, DefaultButton::Cancel),
-                                                  Gtk::RESPONSE_CANCEL);
+        handles.cancel_button =
+            add_dialog_button(dialog, button_label(options.cancel_label, DefaultButton::Cancel), Gtk::RESPONSE_CANCEL);
     handles.ok_button = add_dialog_button(dialog, button_label(options.ok_label, DefaultButton::Ok), Gtk::RESPONSE_OK);
     handles.ok_button->set_sensitive(false);
 
     if (options.pulsate)
-        handles.pulse_timer = Glib::signal_timeout().connect(sigc::mem_fun(*handles.bar, &PulseBar::pulse_once),
-                                                             100);
+        handles.pulse_timer = Glib::signal_timeout().connect(sigc::mem_fun(*handles.bar, &PulseBar::pulse_once), 100);
     else
         set_percentage(*handles.bar, options.percentage);
     return handles;

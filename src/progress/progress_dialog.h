@@ -72,7 +72,7 @@ struct ProgressHandles : LineConsumer {
     bool ended = false;  // --auto-close has answered: nothing after that line counts
     PendingProgress pending{};
     std::optional<std::string> shown_label{};  // the label line's text the label shows, none for --text
-    bool names_label = false;  // the label's accessible name is set, not taken from the label
+    bool names_label = false;                  // the label's accessible name is set, not taken from the label
     std::unique_ptr<OncePerFrame> pace = std::make_unique<OncePerFrame>();
     std::exception_ptr failure{};  // why the input could not be taken, once it could not
 

@@ -84,10 +84,10 @@ Placement& placement_of(Gtk::Window& window)
     auto* place = new Placement;
     place->display = gtk_widget_get_display(GTK_WIDGET(window.gobj()));
     place->screen = gtk_widget_get_screen(GTK_WIDGET(window.gobj()));
-    place->monitor_removed = g_signal_connect(place->display, "monitor-removed", G_CALLBACK(forget_removed_monitor),
-                                              place);
-    place->monitors_changed = g_signal_connect_swapped(place->screen, "monitors-changed",
-                                                       G_CALLBACK(forget_work_area), place);
+    place->monitor_removed =
+        g_signal_connect(place->display, "monitor-removed", G_CALLBACK(forget_removed_monitor), place);
+    place->monitors_changed =
+        g_signal_connect_swapped(place->screen, "monitors-changed", G_CALLBACK(forget_work_area), place);
     g_signal_connect(object, "configure-event", G_CALLBACK(note_configure), place);
     g_signal_connect(object, "unmap", G_CALLBACK(note_unmap), place);
     g_object_set_qdata_full(object, placement_quark(), place, forget_placement);

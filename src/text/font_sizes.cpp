@@ -74,8 +74,8 @@ bool find_runs_beyond(PangoAttrList* attributes, std::size_t text_length, const 
             holdable = false;
             break;
         }
-        runs.push_back(HeldRun{static_cast<std::size_t>(start),
-                               std::min(text_length, static_cast<std::size_t>(end)), static_cast<int>(held)});
+        runs.push_back(HeldRun{static_cast<std::size_t>(start), std::min(text_length, static_cast<std::size_t>(end)),
+                               static_cast<int>(held)});
     } while (pango_attr_iterator_next(iterator));
     pango_attr_iterator_destroy(sizes);
     pango_attr_iterator_destroy(iterator);

@@ -54,8 +54,7 @@ std::optional<LabelView> make_view(Gtk::Label& label, Gtk::Window& window)
     view->set_cursor_visible(false);
     view->set_accepts_tab(false);
     look_like_a_label(*view);
-    view->signal_key_press_event().connect([view](GdkEventKey* event) { return answer_return(*view, event); },
-                                           false);
+    view->signal_key_press_event().connect([view](GdkEventKey* event) { return answer_return(*view, event); }, false);
     scroller->set_shadow_type(Gtk::SHADOW_NONE);
     scroller->add(*view);
 

@@ -388,8 +388,7 @@ bool fit_in_place(Gtk::Label& label, LongText& fit, Gtk::Window& window, const A
         Planned planned = planned_size(window, work_area);
         bool held = false;
         if (text_label != nullptr && !text_label->keeps_window_width && label.get_line_wrap() &&
-            planned.width > limits.width &&
-            planned.minimum_width <= limits.width) {
+            planned.width > limits.width && planned.minimum_width <= limits.width) {
             // A wrapping label asks for the width of its longest line; within the limits it wraps instead.
             int minimum = 0;
             int natural = 0;
@@ -418,8 +417,7 @@ void keep_on_work_area(Gtk::Window& window, const Area& work_area)
     // Where the window manager put the window's frame takes several round trips to the display server to find
     // out; where GTK last heard the window itself was needs none, and tells whether the window, frame and all,
     // is well inside the work area.
-    if (place.placed && place.x - frame_width_allowance >= limits.x &&
-        place.y - frame_height_allowance >= limits.y &&
+    if (place.placed && place.x - frame_width_allowance >= limits.x && place.y - frame_height_allowance >= limits.y &&
         place.x + planned.width + frame_width_allowance <= limits.x + limits.width &&
         place.y + planned.height + frame_height_allowance <= limits.y + limits.height)
         return;
@@ -476,8 +474,8 @@ void queue_fit(GtkWidget* label, LongText& fit)
 {
     fit.refit = Glib::signal_idle().connect(
         [label, &fit]() {
-            fit.pace.request(*Glib::wrap(label), [label, &fit] { fit_now(*Glib::wrap(GTK_LABEL(label)), fit); },
-                             fit_priority);
+            fit.pace.request(
+                *Glib::wrap(label), [label, &fit] { fit_now(*Glib::wrap(GTK_LABEL(label)), fit); }, fit_priority);
             return false;
         },
         fit_priority);

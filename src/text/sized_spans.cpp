@@ -25,8 +25,8 @@ void append_escaped(std::string& out, const char* text, gssize length)
     g_free(escaped);
 }
 
-void rewrite_start(GMarkupParseContext*, const gchar* name, const gchar** names, const gchar** values,
-                   gpointer data, GError**)
+void rewrite_start(GMarkupParseContext*, const gchar* name, const gchar** names, const gchar** values, gpointer data,
+                   GError**)
 {
     auto& rewrite = *static_cast<Rewrite*>(data);
     if (rewrite.depth++ == 0)
@@ -87,9 +87,9 @@ bool rewrite_markup(const Glib::ustring& markup, const std::vector<HeldRun>& run
     Rewrite rewrite{.runs = &runs};
     GMarkupParseContext* context = g_markup_parse_context_new(&parser, GMarkupParseFlags(0), &rewrite, nullptr);
     const std::string wrapped = "<markup>" + markup.raw() + "</markup>";
-    const bool parsed = g_markup_parse_context_parse(context, wrapped.data(), static_cast<gssize>(wrapped.size()),
-                                                     nullptr) &&
-                        g_markup_parse_context_end_parse(context, nullptr);
+    const bool parsed =
+        g_markup_parse_context_parse(context, wrapped.data(), static_cast<gssize>(wrapped.size()), nullptr) &&
+        g_markup_parse_context_end_parse(context, nullptr);
     g_markup_parse_context_free(context);
     out = std::move(rewrite.out);
     return parsed;

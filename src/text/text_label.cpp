@@ -112,7 +112,8 @@ bool TextLabel::on_draw(const Cairo::RefPtr<Cairo::Context>& context)
     drawn_->get_pixel_size(width, height);
     const bool left_to_right = get_direction() != Gtk::TEXT_DIR_RTL;
     const double x = padding.left + border.left + (left_to_right ? 0 : std::max(0, room.width - width));
-    const double y = padding.top + border.top + std::max(0.0, (room.height - height) * static_cast<double>(get_yalign()));
+    const double y =
+        padding.top + border.top + std::max(0.0, (room.height - height) * static_cast<double>(get_yalign()));
     context->save();
     context->rectangle(0, 0, get_allocated_width(), get_allocated_height());
     context->clip();

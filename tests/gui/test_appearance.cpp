@@ -76,11 +76,20 @@ Colour css_colour(Gtk::Widget& widget, const char* property)
     return colour;
 }
 
-double luminance(const Colour& c) { return (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255; }
+double luminance(const Colour& c)
+{
+    return (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255;
+}
 
-int font_points(Gtk::Widget& widget) { return widget.get_style_context()->get_font().get_size() / PANGO_SCALE; }
+int font_points(Gtk::Widget& widget)
+{
+    return widget.get_style_context()->get_font().get_size() / PANGO_SCALE;
+}
 
-Glib::ustring font_family(Gtk::Widget& widget) { return widget.get_style_context()->get_font().get_family(); }
+Glib::ustring font_family(Gtk::Widget& widget)
+{
+    return widget.get_style_context()->get_font().get_family();
+}
 
 // --- GTK theme -------------------------------------------------------------------------------------
 
@@ -144,8 +153,8 @@ struct StyledScreen {
 
 TEST(Stylesheets, GeneratedColoursReachTheSharedStylesheetAndWidgets)
 {
-    const ThemeSettings settings{.background = {10, 120, 200}, .foreground = {1, 2, 3}, .highlight = {4, 5, 6},
-                                 .font_size = 17};
+    const ThemeSettings settings{
+        .background = {10, 120, 200}, .foreground = {1, 2, 3}, .highlight = {4, 5, 6}, .font_size = 17};
     const StyledScreen styled(settings, {{"themes/_QOR.css", shared_stylesheet}});
     Probe probe(styled.screen.screen());
     EXPECT_EQ(named_colour(probe.plain, "QOR-bg"), (Colour{10, 120, 200}));
@@ -215,10 +224,14 @@ TEST(Stylesheets, FaultyStylesheetsAreDroppedWhole)
     };
     const std::vector<Row> rows = {
         {"no _QOR.css", settings, {}},
-        {"_QOR.css with a syntax error", settings, {{"themes/_QOR.css", std::string(shared_stylesheet) + "label { color: ; }\n"}}},
+        {"_QOR.css with a syntax error",
+         settings,
+         {{"themes/_QOR.css", std::string(shared_stylesheet) + "label { color: ; }\n"}}},
         {"_QOR.css that imports a missing file",
-         settings, {{"themes/_QOR.css", std::string("@import \"gone.css\";\n") + shared_stylesheet}}},
-        {"theme stylesheet with a syntax error", ThemeSettings{.theme = "Broken", .background = {10, 120, 200}, .font_size = 21},
+         settings,
+         {{"themes/_QOR.css", std::string("@import \"gone.css\";\n") + shared_stylesheet}}},
+        {"theme stylesheet with a syntax error",
+         ThemeSettings{.theme = "Broken", .background = {10, 120, 200}, .font_size = 21},
          {{"themes/_QOR.css", shared_stylesheet}, {"themes/Broken.css", ".qor-probe { color: rgb(0, 0, 200); } }}\n"}}},
     };
     for (const Row& row : rows) {
@@ -279,7 +292,10 @@ struct Shape {
     bool operator==(const Shape&) const = default;
 };
 
-void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height << " #" << std::hex << s.rgba; }
+void PrintTo(const Shape& s, std::ostream* os)
+{
+    *os << s.width << "x" << s.height << " #" << std::hex << s.rgba;
+}
 
 std::vector<Shape> default_icons()
 {
@@ -328,8 +344,9 @@ private:
     Glib::ustring saved_theme_;
 };
 
-const char* const wide_svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
-                             "<rect width=\"40\" height=\"20\" fill=\"#00ff00\"/></svg>\n";
+const char* const wide_svg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+    "<rect width=\"40\" height=\"20\" fill=\"#00ff00\"/></svg>\n";
 
 TEST_F(IconState, WindowIconsFromTheLogoFiles)
 {
@@ -350,7 +367,7 @@ TEST_F(IconState, WindowIconsFromTheLogoFiles)
         std::vector<Logo> pngs;
         std::vector<std::string> damaged;
         const char* svg;
-        std::vector<Shape> expected;   // empty: the list is left as it was
+        std::vector<Shape> expected;  // empty: the list is left as it was
     };
     const std::vector<Row> rows = {
         // Written in another order than the sizes, so the order of the list cannot come from the files.
@@ -358,7 +375,10 @@ TEST_F(IconState, WindowIconsFromTheLogoFiles)
         {"only 48", {l48}, {}, nullptr, {s48}},
         {"a damaged 24", {l16, l48, l128, l256}, {"QOR-logo-24.png"}, nullptr, {s16, s48, s128, s256}},
         {"only a scalable logo of 2:1", {}, {}, wide_svg, {{256, 128, 0x00ff00ff}}},
-        {"damaged rasters fall back to the scalable logo", {}, {"QOR-logo-16.png", "QOR-logo-256.png"}, wide_svg,
+        {"damaged rasters fall back to the scalable logo",
+         {},
+         {"QOR-logo-16.png", "QOR-logo-256.png"},
+         wide_svg,
          {{256, 128, 0x00ff00ff}}},
         {"none", {}, {}, nullptr, {}},
         {"damaged scalable logo alone", {}, {"QOR-logo.svg"}, nullptr, {}},

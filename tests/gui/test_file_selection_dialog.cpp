@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-
 namespace qor {
 namespace {
 
@@ -78,21 +77,33 @@ TEST(FileSelectionDialog, ActionTitleButtonsAndModeFollowTheFlags)
         {"open", {}, Gtk::FILE_CHOOSER_ACTION_OPEN, "Select a file", "_Open", false},
         {"multiple", {.multiple = true}, Gtk::FILE_CHOOSER_ACTION_OPEN, "Select a file", "_Open", true},
         {"save", {.save = true}, Gtk::FILE_CHOOSER_ACTION_SAVE, "Select a file to save", "_Save", false},
-        {"save multiple", {.save = true, .multiple = true}, Gtk::FILE_CHOOSER_ACTION_SAVE, "Select a file to save",
-         "_Save", false},
+        {"save multiple",
+         {.save = true, .multiple = true},
+         Gtk::FILE_CHOOSER_ACTION_SAVE,
+         "Select a file to save",
+         "_Save",
+         false},
         {"directory", {.directory = true}, Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER, "Select a file", "_Open", false},
-        {"save directory", {.save = true, .directory = true}, Gtk::FILE_CHOOSER_ACTION_CREATE_FOLDER,
-         "Select a file to save", "_Save", false},
-        {"directory multiple", {.directory = true, .multiple = true}, Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
-         "Select a file", "_Open", true},
+        {"save directory",
+         {.save = true, .directory = true},
+         Gtk::FILE_CHOOSER_ACTION_CREATE_FOLDER,
+         "Select a file to save",
+         "_Save",
+         false},
+        {"directory multiple",
+         {.directory = true, .multiple = true},
+         Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
+         "Select a file",
+         "_Open",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto dialog = build_file_selection_dialog(c.options);
         EXPECT_EQ(dialog->get_action(), c.action);
         EXPECT_EQ(dialog->get_title(), c.title);
-        EXPECT_EQ(buttons_of(*dialog), (std::vector<std::pair<Glib::ustring, int>>{
-                                           {"_Cancel", Gtk::RESPONSE_CANCEL}, {c.ok_label, Gtk::RESPONSE_OK}}));
+        EXPECT_EQ(buttons_of(*dialog), (std::vector<std::pair<Glib::ustring, int>>{{"_Cancel", Gtk::RESPONSE_CANCEL},
+                                                                                   {c.ok_label, Gtk::RESPONSE_OK}}));
         EXPECT_EQ(dialog->get_select_multiple(), c.multiple);
         EXPECT_FALSE(dialog->get_do_overwrite_confirmation());
         EXPECT_EQ(dialog->property_window_position().get_value(), Gtk::WIN_POS_CENTER);
@@ -149,13 +160,13 @@ TEST(FileSelectionDialog, LabelsTitleSizeAndOverwriteQuestionFromTheCommandLine)
     }
 
     const auto dialog = build_file_selection_dialog(DialogOptions{.title = "Pick \\n one",
-                                            .ok_label = "_Take",
-                                            .cancel_label = "_Leave",
-                                            .save = true,
-                                            .confirm_overwrite = true});
+                                                                  .ok_label = "_Take",
+                                                                  .cancel_label = "_Leave",
+                                                                  .save = true,
+                                                                  .confirm_overwrite = true});
     EXPECT_EQ(dialog->get_title(), "Pick \\n one");
     EXPECT_EQ(buttons_of(*dialog), (std::vector<std::pair<Glib::ustring, int>>{{"_Leave", Gtk::RESPONSE_CANCEL},
-                                                                              {"_Take", Gtk::RESPONSE_OK}}));
+                                                                               {"_Take", Gtk::RESPONSE_OK}}));
     EXPECT_TRUE(dialog->get_do_overwrite_confirmation());
 }
 
@@ -228,7 +239,8 @@ TEST(AddFileFilter, NameAndPatternsOfEachValue)
 
 TEST(AddFileFilter, FiltersKeepTheirOrderAndTheFirstIsInForce)
 {
-    const auto dialog = build_file_selection_dialog(DialogOptions{.file_filters = {"Images | *.png *.jpg", "All | *", "Text | *.txt"}});
+    const auto dialog =
+        build_file_selection_dialog(DialogOptions{.file_filters = {"Images | *.png *.jpg", "All | *", "Text | *.txt"}});
     std::vector<std::string> names;
     for (const auto& filter : dialog->list_filters())
         names.push_back(filter->get_name().raw());
@@ -351,8 +363,7 @@ TEST_F(FileSelectionResult, ChosenPathsAreJoinedBySeparator)
         dialog->select_all();
         return dialog->get_filenames().size() == 3;
     }));
-    const std::string expected =
-        path("sub/alpha.txt") + "::" + path("sub/beta.txt") + "::" + path("sub/file.txt");
+    const std::string expected = path("sub/alpha.txt") + "::" + path("sub/beta.txt") + "::" + path("sub/file.txt");
     for (const int accepting : {Gtk::RESPONSE_OK, Gtk::RESPONSE_YES}) {
         const DialogResult result = file_selection_result(*dialog, "::", accepting);
         EXPECT_EQ(result.status, ExitStatus::Ok);

@@ -18,7 +18,7 @@ TEST(AddTextLabel, MarkupEscapesWrapAndPlacement)
 {
     const struct {
         DialogOptions options;
-        const char* text;     // what the label shows
+        const char* text;  // what the label shows
         bool markup;
     } cases[] = {
         {DialogOptions{.text = "<b>bold</b>\\nnext"}, "bold\nnext", true},

@@ -39,7 +39,8 @@ TEST(ListModel, RowsTakeOneValuePerColumnAndWholeRowsOnly)
     } cases[] = {
         {"one column", list_of({"A"}, {"a", "b", "c"}), {{"a"}, {"b"}, {"c"}}},
         {"surplus value", list_of({"A", "B"}, {"a", "b", "c"}), {{"a", "b"}}},
-        {"two surplus values", list_of({"A", "B", "C"}, {"1", "2", "3", "4", "5", "6", "7", "8"}),
+        {"two surplus values",
+         list_of({"A", "B", "C"}, {"1", "2", "3", "4", "5", "6", "7", "8"}),
          {{"1", "2", "3"}, {"4", "5", "6"}}},
         {"no values", list_of({"A"}, {}), {}},
         {"fewer values than columns", list_of({"A", "B", "C"}, {"a", "b"}), {}},
@@ -68,9 +69,9 @@ TEST(ListModel, TextColumnsComeFirstAndTheToggleLast)
 TEST(ListModel, OnlyTheExactActiveSpellingsTickABox)
 {
     const std::vector<std::pair<Glib::ustring, bool>> cases = {
-        {"TRUE", true}, {"true", true},   {"1", true},      {"True", false}, {"yes", false}, {"on", false},
-        {"", false},    {"FALSE", false}, {"0", false},     {" TRUE", false}, {"TRUE ", false}, {"tRUE", false},
-        {"01", false},  {"\xc3\x84", false},
+        {"TRUE", true},   {"true", true},  {"1", true},      {"True", false},     {"yes", false},
+        {"on", false},    {"", false},     {"FALSE", false}, {"0", false},        {" TRUE", false},
+        {"TRUE ", false}, {"tRUE", false}, {"01", false},    {"\xc3\x84", false},
     };
     std::vector<Glib::ustring> values;
     std::vector<bool> expected;
@@ -253,12 +254,18 @@ TEST(ListResult, TheAnswerJoinsThePickedRows)
          {0},
          "secret"},
         {"empty list", list_of({"A"}, {}), {}, ""},
-        {"ticked rows, selection ignored", check_list_of({"P", "I"}, {"TRUE", "apple", "FALSE", "pear", "1", "plum"}),
-         {1}, "apple|plum"},
-        {"ticked rows, ALL", with(check_list_of({"P", "I"}, {"TRUE", "apple", "FALSE", "pear", "1", "plum"}), 0), {},
+        {"ticked rows, selection ignored",
+         check_list_of({"P", "I"}, {"TRUE", "apple", "FALSE", "pear", "1", "plum"}),
+         {1},
+         "apple|plum"},
+        {"ticked rows, ALL",
+         with(check_list_of({"P", "I"}, {"TRUE", "apple", "FALSE", "pear", "1", "plum"}), 0),
+         {},
          "apple|plum"},
         {"ticked rows, the toggle column named",
-         with(check_list_of({"P", "I"}, {"TRUE", "apple", "FALSE", "pear", "1", "plum"}), 1), {}, "|"},
+         with(check_list_of({"P", "I"}, {"TRUE", "apple", "FALSE", "pear", "1", "plum"}), 1),
+         {},
+         "|"},
         {"nothing ticked", check_list_of({"P", "I"}, {"FALSE", "apple"}), {0}, ""},
     };
     for (const auto& c : cases) {
@@ -324,9 +331,9 @@ TEST(ListDialog, OnlyAPlainListSelectsSeveralRows)
         bool checklist, radiolist, multiple;
         Gtk::SelectionMode mode;
     } cases[] = {
-        {false, false, false, Gtk::SELECTION_SINGLE},  {false, false, true, Gtk::SELECTION_MULTIPLE},
-        {true, false, false, Gtk::SELECTION_SINGLE},   {true, false, true, Gtk::SELECTION_SINGLE},
-        {false, true, true, Gtk::SELECTION_SINGLE},    {true, true, true, Gtk::SELECTION_SINGLE},
+        {false, false, false, Gtk::SELECTION_SINGLE}, {false, false, true, Gtk::SELECTION_MULTIPLE},
+        {true, false, false, Gtk::SELECTION_SINGLE},  {true, false, true, Gtk::SELECTION_SINGLE},
+        {false, true, true, Gtk::SELECTION_SINGLE},   {true, true, true, Gtk::SELECTION_SINGLE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.checklist << c.radiolist << c.multiple);

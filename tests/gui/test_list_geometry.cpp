@@ -89,7 +89,7 @@ TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
                                    i == 311 ? "Ärger über Öl, Straße" : "x" + std::to_string(i)});
     std::vector<Glib::ustring> mixed = latin;
     mixed[2 * 200] = "\xe6\xbc\xa2\xe5\xad\x97\xe3\x81\xa8\xe3\x81\x8b\xe3\x81\xaa";  // CJK, a fallback font
-    mixed[2 * 250 + 1] = "caf\xc3\xa9 \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7";       // Latin and Arabic
+    mixed[2 * 250 + 1] = "caf\xc3\xa9 \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7";      // Latin and Arabic
     // A value that may be taller than the others, too narrow to be measured for its width, deep in the list.
     const auto narrow = [&](int column, const char* value) {
         std::vector<Glib::ustring> values = latin;
@@ -100,16 +100,17 @@ TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
     std::vector<Glib::ustring> cjk;
     const char* const kanji[] = {"\u6f22", "\u5b57", "\u65e5", "\u672c", "\u8a9e", "\u5c71"};
     for (int i = 0; i < 400; ++i)
-        cjk.insert(cjk.end(),
-                   {Glib::ustring(kanji[i % 6]) + kanji[i / 6 % 6], i % 2 ? "\u304b\u306a" : "\u30ab"});
+        cjk.insert(cjk.end(), {Glib::ustring(kanji[i % 6]) + kanji[i / 6 % 6], i % 2 ? "\u304b\u306a" : "\u30ab"});
 
     // The font of a digit depends on the run it is in: with Chinese as the language of the text, a digit in a
     // run of kana comes from the Japanese font, one in a run of Han characters from DejaVu, whose lines are
     // taller.
     std::vector<Glib::ustring> kana_digits;
     for (int i = 0; i < 400; ++i)
-        kana_digits.insert(kana_digits.end(),
-                           {"\u304b\u306a" + std::to_string(i % 10), i == 333 ? "\u6f22" "1" : "\u30ab" "1"});
+        kana_digits.insert(kana_digits.end(), {"\u304b\u306a" + std::to_string(i % 10), i == 333 ? "\u6f22"
+                                                                                                   "1"
+                                                                                                 : "\u30ab"
+                                                                                                   "1"});
 
     const struct {
         const char* name;
@@ -125,7 +126,7 @@ TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
          }()},
         {"mixed scripts", list_of({"Name", "Value"}, mixed)},
         {"a character of the fallback font", narrow(1, "\u6f22")},
-        {"a script that no font has", narrow(1, "\u0915")},                   // Devanagari
+        {"a script that no font has", narrow(1, "\u0915")},  // Devanagari
         {"marks stacked on a letter, one that no font has", narrow(0, "x\u0302\u0303\u1ab0")},
         {"a control character", narrow(1, "a\x01")},
         {"a tall value in a hidden column",
@@ -136,14 +137,14 @@ TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
          }()},
         {"only the fallback font", list_of({"Name", "Value"}, cjk)},
         {"digits drawn by the font of their run", list_of({"Name", "Value"}, kana_digits), "zh-cn"},
-        {"check list", check_list_of({"Pick", "Item", "Note"},
-                                     [&] {
-                                         std::vector<Glib::ustring> v;
-                                         for (int i = 0; i < 400; ++i)
-                                             v.insert(v.end(), {i % 3 ? "TRUE" : "FALSE", latin[2 * i],
-                                                                latin[2 * i + 1]});
-                                         return v;
-                                     }())},
+        {"check list",
+         check_list_of({"Pick", "Item", "Note"},
+                       [&] {
+                           std::vector<Glib::ustring> v;
+                           for (int i = 0; i < 400; ++i)
+                               v.insert(v.end(), {i % 3 ? "TRUE" : "FALSE", latin[2 * i], latin[2 * i + 1]});
+                           return v;
+                       }())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,11 +155,11 @@ TEST(ListGeometry, FixedGeometryMatchesMeasuringEveryRow)
             for (BuiltList* list : {&measured, &fixed})
                 list->view().get_pango_context()->set_language(Pango::Language(c.language));
         }
-        ASSERT_TRUE(fix_list_geometry(fixed.view(),
-                                      ListValues{.values = &fixed.options.rows,
-                                                 .columns = static_cast<int>(fixed.options.columns.size()),
-                                                 .rows = fixed.model.row_count,
-                                                 .first_text_column = is_toggle_list(fixed.options) ? 2 : 1}));
+        ASSERT_TRUE(
+            fix_list_geometry(fixed.view(), ListValues{.values = &fixed.options.rows,
+                                                       .columns = static_cast<int>(fixed.options.columns.size()),
+                                                       .rows = fixed.model.row_count,
+                                                       .first_text_column = is_toggle_list(fixed.options) ? 2 : 1}));
         ASSERT_TRUE(fixed.view().get_fixed_height_mode());
 
         const Geometry want = shown_geometry(measured);

@@ -332,7 +332,8 @@ TEST(LongText, ATextThatKeepsChangingIsFittedOnceAFrameAtMost)
         drain_main_loop();
         const gint64 frames = gdk_frame_clock_get_frame_counter(clock) - first_frame;
         const unsigned fits = times_fitted(label) - before;
-        std::printf("# %d changes of the text: %u fits in %lld frames\n", changes, fits, static_cast<long long>(frames));
+        std::printf("# %d changes of the text: %u fits in %lld frames\n", changes, fits,
+                    static_cast<long long>(frames));
         EXPECT_GE(fits, 1u);
         EXPECT_LE(fits, static_cast<unsigned>(frames) + 1);
         EXPECT_TRUE(label.get_mapped());

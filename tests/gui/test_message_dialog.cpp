@@ -7,7 +7,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
-
 namespace qor {
 namespace {
 
@@ -16,7 +15,6 @@ using test::buttons_of;
 using test::find_child;
 using test::find_children;
 using test::WhenDialogRuns;
-
 
 Gtk::Button* default_button(Gtk::Dialog& dialog)
 {
@@ -28,14 +26,15 @@ Gtk::Button* default_button(Gtk::Dialog& dialog)
 
 TEST(MessageDialog, QuestionHasNoThenYesWithYesAsDefault)
 {
-    const std::unique_ptr<Gtk::MessageDialog> built = build_message_dialog(DialogOptions{.kind = DialogKind::Question, .text = "Delete <b>3</b> files?"});
+    const std::unique_ptr<Gtk::MessageDialog> built =
+        build_message_dialog(DialogOptions{.kind = DialogKind::Question, .text = "Delete <b>3</b> files?"});
     Gtk::MessageDialog& dialog = *built;
     EXPECT_EQ(dialog.get_title(), "Question");
     EXPECT_EQ(dialog.property_message_type().get_value(), Gtk::MESSAGE_QUESTION);
     EXPECT_TRUE(dialog.property_use_markup().get_value());
     EXPECT_EQ(dialog.property_text().get_value(), "Delete <b>3</b> files?");
-    EXPECT_EQ(buttons_of(dialog), (std::vector<std::pair<Glib::ustring, int>>{{"_No", Gtk::RESPONSE_NO},
-                                                                             {"_Yes", Gtk::RESPONSE_YES}}));
+    EXPECT_EQ(buttons_of(dialog),
+              (std::vector<std::pair<Glib::ustring, int>>{{"_No", Gtk::RESPONSE_NO}, {"_Yes", Gtk::RESPONSE_YES}}));
     Gtk::Button* yes = default_button(dialog);
     ASSERT_NE(yes, nullptr);
     EXPECT_EQ(dialog.get_response_for_widget(*yes), Gtk::RESPONSE_YES);
@@ -46,10 +45,10 @@ TEST(MessageDialog, QuestionHasNoThenYesWithYesAsDefault)
 TEST(MessageDialog, TitleLabelsAndSizeFromTheCommandLine)
 {
     const std::unique_ptr<Gtk::MessageDialog> built = build_message_dialog(DialogOptions{.kind = DialogKind::Warning,
-                                             .title = "Disk \\n full",
-                                             .ok_label = "_Understood",
-                                             .cancel_label = "ignored",
-                                             .width = 420});
+                                                                                         .title = "Disk \\n full",
+                                                                                         .ok_label = "_Understood",
+                                                                                         .cancel_label = "ignored",
+                                                                                         .width = 420});
     Gtk::MessageDialog& dialog = *built;
     EXPECT_EQ(dialog.get_title(), "Disk \\n full");  // titles are never unescaped
     EXPECT_EQ(buttons_of(dialog), (std::vector<std::pair<Glib::ustring, int>>{{"_Understood", Gtk::RESPONSE_OK}}));

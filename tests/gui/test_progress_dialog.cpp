@@ -169,7 +169,9 @@ TEST(ProgressDialog, InputLinesActOnBarAndLabel)
         {"above 100", text, {"150"}, {1.0, "100%", "start", true, true}},
         {"too big for an int", text, {"99999999999999999999999"}, {1.0, "100%", "start", true, true}},
         {"zero", text, {"40", "0"}, {0.0, "0%", "start", true}},
-        {"signs, blanks, decimals, units", text, {"+50", " 50", "50%", "50.5", "-5", "5 0", "x", ""},
+        {"signs, blanks, decimals, units",
+         text,
+         {"+50", " 50", "50%", "50.5", "-5", "5 0", "x", ""},
          {0, "0%", "start", true}},
         {"trailing blanks and CR", text, {"50  \r"}, {0.5, "50%", "start", true}},
         {"only blanks", text, {"  \r \r"}, {0, "0%", "start", true}},
@@ -188,11 +190,14 @@ TEST(ProgressDialog, InputLinesActOnBarAndLabel)
         {"not UTF-8", text, {"# caf\xe9"}, {0, "0%", "caf\xef\xbf\xbd", true}},
         {"no --text: labels change nothing", {}, {"# x", "20"}, {0.2, "20%", "", false}},
         {"pulsate ignores digits", {.text = "start", .pulsate = true}, {"50", "100"}, {0, "", "start", true}},
-        {"pulsate ends with the input", {.text = "start", .pulsate = true}, {"100", end},
-         {0, "", "start", true, true}},
-        {"auto close at 100", {.text = "start", .auto_close = true}, {"100", "100", end},
+        {"pulsate ends with the input", {.text = "start", .pulsate = true}, {"100", end}, {0, "", "start", true, true}},
+        {"auto close at 100",
+         {.text = "start", .auto_close = true},
+         {"100", "100", end},
          {1.0, "100%", "start", true, false, 1}},
-        {"auto close at end", {.text = "start", .auto_close = true}, {"30", end},
+        {"auto close at end",
+         {.text = "start", .auto_close = true},
+         {"30", end},
          {0.3, "30%", "start", true, false, 1}},
         {"no cancel", {.text = "start", .no_cancel = true}, {"100"}, {1.0, "100%", "start", true, true}},
     };
@@ -234,8 +239,7 @@ struct Fed {
             frame.seen.label_markup = handles.label->get_use_markup();
         }
         const bool cancel_off = handles.cancel_button == nullptr || !handles.cancel_button->get_sensitive();
-        frame.seen.finished =
-            handles.ok_button->get_sensitive() && handles.ok_button->has_default() && cancel_off;
+        frame.seen.finished = handles.ok_button->get_sensitive() && handles.ok_button->has_default() && cancel_off;
         frame.seen.ok_responses = ok_responses;
         frame.bar_name = handles.bar->get_accessible()->get_name();
         frame.pulsing = handles.pulse_timer.connected();
@@ -275,7 +279,8 @@ TEST(ProgressDialog, SlicedLinesShowWhatLineByLineShows)
         std::vector<const char*> lines;
     } cases[] = {
         {"finish in the middle of a slice", text, {"10", "# a", "100", "30", "# b", "20"}},
-        {"auto close in the middle of a slice", {.text = "start", .auto_close = true},
+        {"auto close in the middle of a slice",
+         {.text = "start", .auto_close = true},
          {"10", "# a", "100", "30", "# b", end}},
         {"auto close at the end of input", {.text = "start", .auto_close = true}, {"30", "# z", "40", end}},
         {"labels after finishing", text, {"100", "# after", "# <b>bold</b>", "20", end}},
@@ -343,8 +348,8 @@ TEST(ProgressDialog, ALabelLineLongerThanAnyScreenShowsItsStart)
         std::size_t length;   // in characters
     } cases[] = {
         {"one word", false, std::string(200000, 'W'), Glib::ustring(200000, 'W'), true, "WWW", most_in_a_paragraph},
-        {"words in bold", false, "<b>" + repeated("word ", 40000) + "</b>", repeated("word ", 40000), true,
-         "word word", most_in_a_paragraph},
+        {"words in bold", false, "<b>" + repeated("word ", 40000) + "</b>", repeated("word ", 40000), true, "word word",
+         most_in_a_paragraph},
         {"tags as text", true, "<b>" + repeated("word ", 40000) + "</b>", "<b>" + repeated("word ", 40000) + "</b>",
          false, "<b>word", most_in_a_paragraph},
         {"lines", false, repeated("line\\n", 60000), repeated("line\n", 60000), true, "line\nline\n", most_bytes},
@@ -388,9 +393,8 @@ TEST(ProgressDialog, AFailureToTakeTheInputEndsTheRunAndNothingCountsAfterIt)
 struct FrameCounter {
     explicit FrameCounter(Gtk::Widget& widget)
         : clock(gdk_window_get_frame_clock(widget.get_window()->gobj())),
-          handler(g_signal_connect(clock, "update", G_CALLBACK(+[](GdkFrameClock*, gpointer count) {
-                                       ++*static_cast<int*>(count);
-                                   }),
+          handler(g_signal_connect(clock, "update",
+                                   G_CALLBACK(+[](GdkFrameClock*, gpointer count) { ++*static_cast<int*>(count); }),
                                    &frames))
     {
     }
@@ -458,14 +462,23 @@ TEST(ProgressDialog, RunFedThroughStandardInput)
         std::function<void(Gtk::Dialog&)> action;
         ExitStatus status;
     } cases[] = {
-        {"OK once finished", {.text = "x"}, "30\n# half\n60\n",
-         [](Gtk::Dialog& d) { when_finished(d, [](Gtk::Dialog& f) { f.activate_default(); }); }, ExitStatus::Ok},
+        {"OK once finished",
+         {.text = "x"},
+         "30\n# half\n60\n",
+         [](Gtk::Dialog& d) { when_finished(d, [](Gtk::Dialog& f) { f.activate_default(); }); },
+         ExitStatus::Ok},
         {"auto close", {.auto_close = true}, "30\n100\n", [](Gtk::Dialog&) {}, ExitStatus::Ok},
         {"auto close, empty input", {.auto_close = true}, "", [](Gtk::Dialog&) {}, ExitStatus::Ok},
-        {"closed", {.no_cancel = true}, "30\n", [](Gtk::Dialog& d) { d.response(Gtk::RESPONSE_DELETE_EVENT); },
+        {"closed",
+         {.no_cancel = true},
+         "30\n",
+         [](Gtk::Dialog& d) { d.response(Gtk::RESPONSE_DELETE_EVENT); },
          ExitStatus::Cancel},
-        {"cancel button", {}, "30\n",
-         [](Gtk::Dialog& d) { find_children<Gtk::Button>(d).front()->clicked(); }, ExitStatus::Cancel},
+        {"cancel button",
+         {},
+         "30\n",
+         [](Gtk::Dialog& d) { find_children<Gtk::Button>(d).front()->clicked(); },
+         ExitStatus::Cancel},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,8 +534,8 @@ TEST(ProgressDialog, TheReaderOutlivesTheDialogSafely)
         });
         EXPECT_EQ(run_progress_dialog(DialogOptions{.text = "x"}, 0), ExitStatus::Cancel);
         // The flood goes on after the dialog: the reader keeps taking it, finds the channel closed and ends.
-        EXPECT_TRUE(test::wait_until([] { return reader_threads() == 0; }, test::wait_limit,
-                                     test::WhileWaiting::Sleep));
+        EXPECT_TRUE(
+            test::wait_until([] { return reader_threads() == 0; }, test::wait_limit, test::WhileWaiting::Sleep));
         flooding = false;
         writer.join();
     }
@@ -533,8 +546,8 @@ TEST(ProgressDialog, TheReaderOutlivesTheDialogSafely)
         // The reader was waiting in read; now input arrives for a dialog that is gone.
         input.write("50\n# late\n");
         input.close_input();
-        EXPECT_TRUE(test::wait_until([] { return reader_threads() == 0; }, test::wait_limit,
-                                     test::WhileWaiting::Sleep));
+        EXPECT_TRUE(
+            test::wait_until([] { return reader_threads() == 0; }, test::wait_limit, test::WhileWaiting::Sleep));
     }
     EXPECT_EQ(reader_threads(), 0);  // both readers have ended
     // A later dialog gets its own lines only.

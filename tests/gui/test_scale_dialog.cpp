@@ -106,8 +106,7 @@ TEST(ScaleDialog, ResultTruncatesTowardZero)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         Gtk::Dialog dialog;
-        const ScaleWidgets widgets =
-            build_scale_dialog(dialog, DialogOptions{.min_value = c.min, .max_value = c.max});
+        const ScaleWidgets widgets = build_scale_dialog(dialog, DialogOptions{.min_value = c.min, .max_value = c.max});
         widgets.scale->set_value(c.value);
         EXPECT_EQ(scale_result(widgets, Gtk::RESPONSE_OK), (DialogResult{ExitStatus::Ok, c.answer}));
         EXPECT_EQ(scale_result(widgets, Gtk::RESPONSE_YES), (DialogResult{ExitStatus::Ok, c.answer}));
@@ -138,21 +137,26 @@ TEST(ScaleDialog, TheShownNumberIsTheAnsweredOneAfterEveryKey)
     } cases[] = {
         {"a fraction below the next number", {.value = 7.9}, {GTK_SCROLL_STEP_RIGHT}, {"7", "8"}},
         {"a fraction, one step down", {.value = 7.9}, {GTK_SCROLL_STEP_LEFT, GTK_SCROLL_STEP_LEFT}, {"7", "6", "5"}},
-        {"a negative fraction", {.value = -7.9, .min_value = -10},
+        {"a negative fraction",
+         {.value = -7.9, .min_value = -10},
          {GTK_SCROLL_STEP_RIGHT, GTK_SCROLL_STEP_LEFT, GTK_SCROLL_STEP_LEFT},
          {"-7", "-6", "-7", "-8"}},
         {"either side of zero", {.value = -0.5, .min_value = -10}, {GTK_SCROLL_STEP_RIGHT}, {"0", "1"}},
         {"either side of zero, down", {.value = 0.5, .min_value = -10}, {GTK_SCROLL_STEP_LEFT}, {"0", "-1"}},
         {"a half", {.value = 2.5}, {GTK_SCROLL_STEP_RIGHT}, {"2", "3"}},
-        {"a step below one", {.value = 2.7, .max_value = 10, .step = 0.4},
+        {"a step below one",
+         {.value = 2.7, .max_value = 10, .step = 0.4},
          {GTK_SCROLL_STEP_RIGHT, GTK_SCROLL_PAGE_FORWARD, GTK_SCROLL_PAGE_BACKWARD},
          {"2", "3", "7", "3"}},
         {"a step of two and a half", {.step = 2.5}, {GTK_SCROLL_STEP_RIGHT, GTK_SCROLL_STEP_RIGHT}, {"0", "3", "6"}},
         {"a page from a fraction", {.value = 3.9, .step = 0.5}, {GTK_SCROLL_PAGE_FORWARD}, {"3", "8"}},
-        {"the ends of a fractional range", {.value = 10.5, .min_value = 0.5, .max_value = 10.5},
+        {"the ends of a fractional range",
+         {.value = 10.5, .min_value = 0.5, .max_value = 10.5},
          {GTK_SCROLL_STEP_RIGHT, GTK_SCROLL_STEP_LEFT, GTK_SCROLL_START, GTK_SCROLL_END},
          {"10", "10", "9", "1", "10"}},
-        {"beyond an int", {.value = 1e12 + 0.5, .max_value = 2e12, .step = 1e9}, {GTK_SCROLL_STEP_RIGHT},
+        {"beyond an int",
+         {.value = 1e12 + 0.5, .max_value = 2e12, .step = 1e9},
+         {GTK_SCROLL_STEP_RIGHT},
          {"1000000000000", "1001000000000"}},
     };
     for (const auto& c : cases) {

@@ -111,12 +111,12 @@ TEST(Runners, OnlyAcceptancePrintsAnAnswer)
     const struct {
         const char* name;
         std::function<ExitStatus()> run;
-        int accept;            // the response that accepts
-        const char* answer;    // what acceptance prints; null where acceptance is tested with the dialog
-        int decline;           // the response of the declining button
+        int accept;          // the response that accepts
+        const char* answer;  // what acceptance prints; null where acceptance is tested with the dialog
+        int decline;         // the response of the declining button
     } runners[] = {
-        {"question", [] { return run_message_dialog({.kind = DialogKind::Question, .text = "x"}); },
-         Gtk::RESPONSE_YES, "", Gtk::RESPONSE_NO},
+        {"question", [] { return run_message_dialog({.kind = DialogKind::Question, .text = "x"}); }, Gtk::RESPONSE_YES,
+         "", Gtk::RESPONSE_NO},
         {"info", [] { return run_message_dialog({.kind = DialogKind::Info, .text = "x"}); }, Gtk::RESPONSE_OK, "",
          Gtk::RESPONSE_CANCEL},
         {"warning", [] { return run_message_dialog({.kind = DialogKind::Warning}); }, Gtk::RESPONSE_OK, "",
@@ -125,14 +125,12 @@ TEST(Runners, OnlyAcceptancePrintsAnAnswer)
          Gtk::RESPONSE_CANCEL},
         {"entry", [] { return run_entry_dialog({.entry_text = "kept"}); }, Gtk::RESPONSE_OK, "kept\n",
          Gtk::RESPONSE_CANCEL},
-        {"scale", [] { return run_scale_dialog({.value = 2.7, .min_value = 0, .max_value = 10}); },
-         Gtk::RESPONSE_OK, "2\n", Gtk::RESPONSE_CANCEL},
-        {"check list", [&] { return run_list_dialog(list_options); }, Gtk::RESPONSE_OK, "a\n",
+        {"scale", [] { return run_scale_dialog({.value = 2.7, .min_value = 0, .max_value = 10}); }, Gtk::RESPONSE_OK,
+         "2\n", Gtk::RESPONSE_CANCEL},
+        {"check list", [&] { return run_list_dialog(list_options); }, Gtk::RESPONSE_OK, "a\n", Gtk::RESPONSE_CANCEL},
+        {"file selection", [&] { return run_file_selection_dialog({.filename = file}); }, Gtk::RESPONSE_OK, nullptr,
          Gtk::RESPONSE_CANCEL},
-        {"file selection", [&] { return run_file_selection_dialog({.filename = file}); }, Gtk::RESPONSE_OK,
-         nullptr, Gtk::RESPONSE_CANCEL},
-        {"progress", [] { return run_progress_dialog({.text = "x"}, 0); }, Gtk::RESPONSE_OK, "",
-         Gtk::RESPONSE_CANCEL},
+        {"progress", [] { return run_progress_dialog({.text = "x"}, 0); }, Gtk::RESPONSE_OK, "", Gtk::RESPONSE_CANCEL},
     };
     for (const auto& runner : runners) {
         struct Ending {

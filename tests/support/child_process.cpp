@@ -93,8 +93,8 @@ ChildOutcome run_child(const ChildRequest& request)
     int open_outputs = 2;
     int out_fd = out_pipe[0], err_fd = err_pipe[0];
     while (open_outputs > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             outcome.timed_out = true;
             kill(pid, SIGKILL);
@@ -117,8 +117,8 @@ ChildOutcome run_child(const ChildRequest& request)
             }
         }
         if (input_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-            const ssize_t put = write(input_fd, request.input.data() + input_written,
-                                      request.input.size() - input_written);
+            const ssize_t put =
+                write(input_fd, request.input.data() + input_written, request.input.size() - input_written);
             if (put > 0)
                 input_written += static_cast<std::size_t>(put);
             if (put < 0 && errno != EAGAIN && errno != EINTR)

@@ -18,8 +18,7 @@ namespace qor::test {
 // watchdog runs out, the watchdog closes it and fails the test, so a fault cannot hang the suite.
 class WhenDialogRuns {
 public:
-    explicit WhenDialogRuns(std::function<void(Gtk::Dialog&)> action,
-                            std::chrono::milliseconds watchdog = wait_limit);
+    explicit WhenDialogRuns(std::function<void(Gtk::Dialog&)> action, std::chrono::milliseconds watchdog = wait_limit);
     ~WhenDialogRuns();
     WhenDialogRuns(const WhenDialogRuns&) = delete;
     WhenDialogRuns& operator=(const WhenDialogRuns&) = delete;

@@ -115,8 +115,8 @@ std::vector<std::string> catalogue_languages()
 // The languages the program promises its titles in; GTK 3 translates its buttons in each of them. Were one
 // of them to lack a catalogue of ours, its dialogs would show an English title over translated buttons.
 constexpr const char* promised_languages[] = {
-    "ar", "bg", "ca", "cs", "da", "de", "el", "es", "fi", "fr", "he", "hi", "hu", "id", "it", "ja", "ko",
-    "nb", "nl", "pl", "pt", "pt_BR", "ro", "ru", "sk", "sv", "tr", "uk", "vi", "zh_CN", "zh_TW",
+    "ar", "bg", "ca", "cs", "da", "de",    "el", "es", "fi", "fr", "he", "hi", "hu", "id",    "it",    "ja",
+    "ko", "nb", "nl", "pl", "pt", "pt_BR", "ro", "ru", "sk", "sv", "tr", "uk", "vi", "zh_CN", "zh_TW",
 };
 
 bool holds(const std::vector<std::string>& languages, const std::string& language)
@@ -173,8 +173,8 @@ TEST(Catalogue, VariantsReadTheCatalogueOfTheirLanguage)
 {
     bind_text_domain(QOR_BUILD_LOCALE_DIR);
     const std::pair<const char*, const char*> cases[] = {
-        {"pt_PT", "pt"}, {"pt_BR", "pt_BR"}, {"pt_AO", "pt"}, {"ca@valencia", "ca"}, {"de_AT", "de"},
-        {"nb_NO", "nb"}, {"zh_HK", "zh_HK"},
+        {"pt_PT", "pt"}, {"pt_BR", "pt_BR"}, {"pt_AO", "pt"},    {"ca@valencia", "ca"},
+        {"de_AT", "de"}, {"nb_NO", "nb"},    {"zh_HK", "zh_HK"},
     };
     for (const auto& [variant, language] : cases) {
         SCOPED_TRACE(variant);

@@ -166,8 +166,8 @@ TEST(ScanArguments, RepeatableOptionsCollectInOrderAndOthersReplace)
 
 TEST(ScanArguments, FlagsNeverConsumeAndIgnoredOptionsDo)
 {
-    const ScanResult result = scan({"--progress", "--pulsate", "5", "--display", ":3", "--modal", "-", "--",
-                                    "--class=x", "-v", ""});
+    const ScanResult result =
+        scan({"--progress", "--pulsate", "5", "--display", ":3", "--modal", "-", "--", "--class=x", "-v", ""});
     ASSERT_EQ(result.outcome, ScanResult::Outcome::Options);
     EXPECT_TRUE(result.options.pulsate);
     EXPECT_EQ(result.options.rows, (std::vector<Glib::ustring>{"5", "-", "--", "-v", ""}));
@@ -179,13 +179,13 @@ TEST(ScanArguments, EveryFlagOfTheTableSwitchesItsField)
         std::string_view name;
         bool DialogOptions::*field;
     } flags[] = {
-        {"--no-wrap", &DialogOptions::no_wrap},       {"--no-markup", &DialogOptions::no_markup},
-        {"--pulsate", &DialogOptions::pulsate},       {"--auto-close", &DialogOptions::auto_close},
-        {"--auto-kill", &DialogOptions::auto_kill},   {"--no-cancel", &DialogOptions::no_cancel},
-        {"--save", &DialogOptions::save},             {"--directory", &DialogOptions::directory},
-        {"--multiple", &DialogOptions::multiple},     {"--confirm-overwrite", &DialogOptions::confirm_overwrite},
-        {"--hide-text", &DialogOptions::hide_text},   {"--checklist", &DialogOptions::checklist},
-        {"--radiolist", &DialogOptions::radiolist},   {"--hide-header", &DialogOptions::hide_header},
+        {"--no-wrap", &DialogOptions::no_wrap},     {"--no-markup", &DialogOptions::no_markup},
+        {"--pulsate", &DialogOptions::pulsate},     {"--auto-close", &DialogOptions::auto_close},
+        {"--auto-kill", &DialogOptions::auto_kill}, {"--no-cancel", &DialogOptions::no_cancel},
+        {"--save", &DialogOptions::save},           {"--directory", &DialogOptions::directory},
+        {"--multiple", &DialogOptions::multiple},   {"--confirm-overwrite", &DialogOptions::confirm_overwrite},
+        {"--hide-text", &DialogOptions::hide_text}, {"--checklist", &DialogOptions::checklist},
+        {"--radiolist", &DialogOptions::radiolist}, {"--hide-header", &DialogOptions::hide_header},
     };
     for (const auto& flag : flags) {
         SCOPED_TRACE(flag.name);

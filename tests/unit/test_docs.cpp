@@ -74,8 +74,10 @@ TEST(Manual, IsCleanRoff)
     const char* path = std::getenv("QOR_MANUAL");
     ASSERT_NE(path, nullptr);
     const test::ChildOutcome outcome =
-        test::run_child({.argv = {"/bin/sh", "-c", std::string("command -v groff >/dev/null || exit 77; groff -man "
-                                                               "-Tutf8 -ww -z '") + path + "'"}});
+        test::run_child({.argv = {"/bin/sh", "-c",
+                                  std::string("command -v groff >/dev/null || exit 77; groff -man "
+                                              "-Tutf8 -ww -z '") +
+                                      path + "'"}});
     if (outcome.exit_status == 77)
         GTEST_SKIP() << "groff is not installed";
     EXPECT_EQ(outcome.err, "");
@@ -88,8 +90,7 @@ std::string complete(const std::vector<std::string>& words)
     std::string script = "source \"$QOR_COMPLETION\"; COMP_WORDS=(QOR-dialogs";
     for (const std::string& word : words)
         script += " '" + word + "'";
-    script += "); COMP_CWORD=" + std::to_string(words.size()) +
-              "; _qor_dialogs; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    script += "); COMP_CWORD=" + std::to_string(words.size()) + "; _qor_dialogs; printf '%s\\n' \"${COMPREPLY[@]}\"";
     return test::run_child({.argv = {"/bin/bash", "-c", script}}).out;
 }
 
@@ -180,9 +181,11 @@ private:
                 output_ = found.suffix();
                 return first;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit -
-                                                                                   std::chrono::steady_clock::now());
-            struct pollfd ready {terminal_, POLLIN, 0};
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+            struct pollfd ready {
+                terminal_, POLLIN, 0
+            };
             if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
                 ADD_FAILURE() << "bash never printed what was awaited; it printed: " << output_;
                 return {};
@@ -212,8 +215,8 @@ TEST(BashCompletion, ATabCompletesWhatTheOptionTakes)
     const std::pair<const char*, const char*> cases[] = {
         {"--pul", "--pulsate "},
         {"--tit", "--title="},
-        {"--wid", "--width="},   // not --width-chars, which does nothing
-        {"--di", "--directory "}, // nor --display
+        {"--wid", "--width="},     // not --width-chars, which does nothing
+        {"--di", "--directory "},  // nor --display
         {"--filename=al", "--filename=alpha.txt "},
         {"--filename al", "--filename alpha.txt "},
         {"--filename=su", "--filename=sub\\ folder/"},
@@ -222,7 +225,7 @@ TEST(BashCompletion, ATabCompletesWhatTheOptionTakes)
         {"--filename=/et", "--filename=/etc/"},
         {"--width=", "--width="},  // a number: nothing to offer
         {"--width 1", "--width 1"},
-        {"--title=al", "--title=al"},  // free text
+        {"--title=al", "--title=al"},      // free text
         {"--pulsate al", "--pulsate al"},  // a flag takes no value: this is a row
         {"--display :0 --pul", "--display :0 --pulsate "},
     };

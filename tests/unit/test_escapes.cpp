@@ -12,9 +12,9 @@ TEST(UnescapeText, ReplacesOnlyItsThreeEscapes)
         const char* expected;
     } cases[] = {
         {"a\\nb", "a\nb"},
-        {"a\\\\nb", "a\\nb"},           // the pair gives one backslash, the n stays
+        {"a\\\\nb", "a\\nb"},  // the pair gives one backslash, the n stays
         {"tab\\there", "tab\there"},
-        {"end\\", "end\\"},              // a lone trailing backslash is kept
+        {"end\\", "end\\"},  // a lone trailing backslash is kept
         {"\\q", "\\q"},
         {"\\\\\\n", "\\\n"},
         {"\\\\\\", "\\\\"},

@@ -29,8 +29,16 @@ TEST(FirstLines, CutAfterTheLastLineShownWithAnEllipsis)
         {"one line", "one\ntwo", 1, "one" + ellipsis},
         {"a carriage return and a line feed end one line", "a\r\nb\r\nc", 2, "a\r\nb" + ellipsis},
         {"a carriage return alone", "a\rb\rc", 2, "a\rb" + ellipsis},
-        {"every break that Pango makes", "1\v2\f3\xc2\x85" "4\xe2\x80\xa8" "5\xe2\x80\xa9" "6", 5,
-         "1\v2\f3\xc2\x85" "4\xe2\x80\xa8" "5" + ellipsis},
+        {"every break that Pango makes",
+         "1\v2\f3\xc2\x85"
+         "4\xe2\x80\xa8"
+         "5\xe2\x80\xa9"
+         "6",
+         5,
+         "1\v2\f3\xc2\x85"
+         "4\xe2\x80\xa8"
+         "5" +
+             ellipsis},
         {"tens of thousands", repeated("x\n", 40000), 4, "x\nx\nx\nx" + ellipsis},
     };
     for (const auto& c : cases) {

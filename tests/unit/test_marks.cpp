@@ -12,8 +12,8 @@ namespace {
 
 using test::repeated;
 
-const std::string acute = "\xcc\x81";        // U+0301, a combining acute accent
-const std::string joiner = "\xe2\x80\x8d";   // U+200D, the zero width joiner
+const std::string acute = "\xcc\x81";       // U+0301, a combining acute accent
+const std::string joiner = "\xe2\x80\x8d";  // U+200D, the zero width joiner
 
 TEST(ExcessMarks, EachRunKeepsItsFirstMarks)
 {

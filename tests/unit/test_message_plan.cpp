@@ -15,7 +15,11 @@ TEST(MessagePlan, EachKindHasItsTypeTitleAndButtons)
         int default_response;
     } cases[] = {
         {DialogKind::Info, Gtk::MESSAGE_INFO, DefaultTitle::Information, {{"_OK", Gtk::RESPONSE_OK}}, Gtk::RESPONSE_OK},
-        {DialogKind::Warning, Gtk::MESSAGE_WARNING, DefaultTitle::Warning, {{"_OK", Gtk::RESPONSE_OK}}, Gtk::RESPONSE_OK},
+        {DialogKind::Warning,
+         Gtk::MESSAGE_WARNING,
+         DefaultTitle::Warning,
+         {{"_OK", Gtk::RESPONSE_OK}},
+         Gtk::RESPONSE_OK},
         {DialogKind::Error, Gtk::MESSAGE_ERROR, DefaultTitle::Error, {{"_OK", Gtk::RESPONSE_OK}}, Gtk::RESPONSE_OK},
         {DialogKind::Question,
          Gtk::MESSAGE_QUESTION,

@@ -26,10 +26,10 @@ TEST(FormatScaleValue, TruncatesTowardZeroAtAnyMagnitude)
         {-0.0, "0"},
         {99.999, "99"},
         {2147483647.9, "2147483647"},
-        {2147483648.5, "2147483648"},     // one past the largest int
-        {-2147483649.5, "-2147483649"},   // one below the smallest int
+        {2147483648.5, "2147483648"},    // one past the largest int
+        {-2147483649.5, "-2147483649"},  // one below the smallest int
         {1e12, "1000000000000"},
-        {9.3e18, "9300000000000000000"},  // beyond the largest 64-bit integer
+        {9.3e18, "9300000000000000000"},                       // beyond the largest 64-bit integer
         {1180591620717411303424.0, "1180591620717411303424"},  // 2 to the 70th, exactly
         {largest, largest_digits},
         {-largest, "-" + largest_digits},

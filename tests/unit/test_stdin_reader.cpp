@@ -335,8 +335,8 @@ void count_interruption(int)
 TEST_F(StdinReader, ASignalWhileWaitingIsNotTheEndOfInput)
 {
     // No SA_RESTART: the blocked read really returns with EINTR.
-    struct sigaction action{};
-    struct sigaction previous{};
+    struct sigaction action {};
+    struct sigaction previous {};
     action.sa_handler = count_interruption;
     sigemptyset(&action.sa_mask);
     ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
@@ -572,7 +572,9 @@ TEST(LineSplitter, ALineOverTheLimitKeepsWhatDecidesItsEffect)
          {"#abcdefg\xc3\xa9xyz\n", "#abcdef\xe2\x82\xac\n", "#abcdefg\xe2\x82\xac\n"},
          {"#abcdefg", "#abcdef", "#abcdefg"}},
         {"nothing after the cut, however the bytes come", {"#abcdefg", "\xc3", "\xa9", "x", "yz\n"}, {"#abcdefg"}},
-        {"a character that fits stays", {"#abcdef\xc3\xa9\n", "#abcdef\xc3\xa9z\n"}, {"#abcdef\xc3\xa9", "#abcdef\xc3\xa9"}},
+        {"a character that fits stays",
+         {"#abcdef\xc3\xa9\n", "#abcdef\xc3\xa9z\n"},
+         {"#abcdef\xc3\xa9", "#abcdef\xc3\xa9"}},
         {"leading zeros", {"0000000000000042\n"}, {"42"}},
         {"value over an int", {"9999999999999999\n"}, {"2147483647"}},
         {"digits then blanks", {"50", "          \r \r\n"}, {"50"}},

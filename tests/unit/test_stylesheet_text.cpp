@@ -35,7 +35,7 @@ TEST(DarkColour, WorkedValuesAndBoundaries)
 {
     struct Row {
         Colour background;
-        float factor;   // to the table's five decimals
+        float factor;  // to the table's five decimals
         Colour dark;
     };
     const std::vector<Row> rows = {
@@ -43,13 +43,13 @@ TEST(DarkColour, WorkedValuesAndBoundaries)
         {{0, 0, 0}, 3.0f, {0, 0, 0}},
         {{30, 40, 50}, 2.24323f, {67, 89, 112}},
         {{50, 50, 50}, 2.01961f, {100, 100, 100}},
-        {{51, 51, 51}, 0.1f, {5, 5, 5}},            // luminance exactly 0.2: the middle branch
+        {{51, 51, 51}, 0.1f, {5, 5, 5}},  // luminance exactly 0.2: the middle branch
         {{52, 52, 52}, 0.1f, {5, 5, 5}},
         {{127, 127, 127}, 0.1f, {12, 12, 12}},      // just below 0.5
         {{128, 128, 128}, 0.20235f, {25, 25, 25}},  // just above 0.5
         {{200, 200, 200}, 0.54118f, {108, 108, 108}},
         {{255, 255, 255}, 0.8f, {204, 204, 204}},
-        {{0, 0, 255}, 2.63913f, {0, 0, 672}},       // not clamped
+        {{0, 0, 255}, 2.63913f, {0, 0, 672}},          // not clamped
         {{-10, -10, -10}, 3.19608f, {-31, -31, -31}},  // truncated toward zero, not down
         {{300, -5, 20}, 0.1f, {30, 0, 2}},
         {{1000, 1000, 1000}, 4.30588f, {4305, 4305, 4305}},

@@ -37,16 +37,17 @@ namespace {
 using test::ScopedEnv;
 using test::ScratchDir;
 
-const std::string installation_file = "[General]\n"
-                                      "Theme=Base\n"
-                                      "MultiUser=false\n"
-                                      "[GUI]\n"
-                                      "FontFamily=Base Sans\n"
-                                      "FontSize=11\n"
-                                      "[Theme Colors]\n"
-                                      "Background=1;2;3\n"
-                                      "Foreground=4;5;6\n"
-                                      "Highlight=7;8;9\n";
+const std::string installation_file =
+    "[General]\n"
+    "Theme=Base\n"
+    "MultiUser=false\n"
+    "[GUI]\n"
+    "FontFamily=Base Sans\n"
+    "FontSize=11\n"
+    "[Theme Colors]\n"
+    "Background=1;2;3\n"
+    "Foreground=4;5;6\n"
+    "Highlight=7;8;9\n";
 
 ThemeSettings installation_values()
 {
@@ -90,12 +91,13 @@ TEST(ThemeSettings, SettingsDirectoryFileReplacesValuesKeyByKey)
 {
     const TwoPlaces places;
     places.base.write("options", installation_file);
-    places.user.write("options", "[General]\n"
-                                 "MultiUser=true\n"
-                                 "[GUI]\n"
-                                 "FontSize=14\n"
-                                 "[Theme Colors]\n"
-                                 "Foreground=40;50;60\n");
+    places.user.write("options",
+                      "[General]\n"
+                      "MultiUser=true\n"
+                      "[GUI]\n"
+                      "FontSize=14\n"
+                      "[Theme Colors]\n"
+                      "Foreground=40;50;60\n");
     ThemeSettings expected = installation_values();
     expected.multi_user = true;
     expected.font_size = 14;
@@ -125,14 +127,15 @@ TEST(ThemeSettings, FaultsEndTheFileWhereTheyOccur)
          }},
         {"MultiUser not a boolean", "[General]\nTheme=User\nMultiUser=perhaps\n" + gui + colours,
          [](ThemeSettings& s) { s.theme = "User"; }},
-        {"FontSize not an integer", "[General]\nTheme=User\nMultiUser=true\n[GUI]\nFontFamily=User Sans\nFontSize=12.5\n" + colours,
+        {"FontSize not an integer",
+         "[General]\nTheme=User\nMultiUser=true\n[GUI]\nFontFamily=User Sans\nFontSize=12.5\n" + colours,
          [](ThemeSettings& s) {
              s.theme = "User";
              s.multi_user = true;
              s.font_family = "User Sans";
          }},
-        {"group names in other case", "[general]\nTheme=User\n[gui]\nFontSize=20\n[theme colors]\nBackground=10;20;30\n",
-         [](ThemeSettings&) {}},
+        {"group names in other case",
+         "[general]\nTheme=User\n[gui]\nFontSize=20\n[theme colors]\nBackground=10;20;30\n", [](ThemeSettings&) {}},
         {"key names in other case",
          "[General]\ntheme=User\nmultiuser=true\n[GUI]\nfontfamily=User Sans\nfontsize=20\n"
          "[Theme Colors]\nbackground=10;20;30\nFOREGROUND=40;50;60\n",
@@ -151,16 +154,24 @@ TEST(ThemeSettings, FaultsEndTheFileWhereTheyOccur)
          }},
         {"negative font size", "[General]\n[GUI]\nFontSize=-3\n", [](ThemeSettings& s) { s.font_size = -3; }},
         {"four elements: the first three", "[General]\n[GUI]\n[Theme Colors]\nBackground=10;20;30;40\n",
-         [](ThemeSettings& s) { s.background = {10, 20, 30}; }},
+         [](ThemeSettings& s) {
+             s.background = {10, 20, 30};
+         }},
         {"two elements: the next colour is still read",
          "[General]\n[GUI]\n[Theme Colors]\nBackground=10;20\nForeground=40;50;60\n",
-         [](ThemeSettings& s) { s.foreground = {40, 50, 60}; }},
+         [](ThemeSettings& s) {
+             s.foreground = {40, 50, 60};
+         }},
         {"a letter in the list: the next colour is still read",
          "[General]\n[GUI]\n[Theme Colors]\nBackground=10;x;30\nHighlight=70;80;90\n",
-         [](ThemeSettings& s) { s.highlight = {70, 80, 90}; }},
+         [](ThemeSettings& s) {
+             s.highlight = {70, 80, 90};
+         }},
         {"an empty list", "[General]\n[GUI]\n[Theme Colors]\nBackground=\n", [](ThemeSettings&) {}},
         {"out of range and negative kept", "[General]\n[GUI]\n[Theme Colors]\nBackground=300;-5;20\n",
-         [](ThemeSettings& s) { s.background = {300, -5, 20}; }},
+         [](ThemeSettings& s) {
+             s.background = {300, -5, 20};
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -253,8 +264,9 @@ TEST(ThemeSettings, AHugeFileOfZerosContributesNothing)
 TEST(ThemeSettings, ReadColourFallsBackUnlessThreeIntegersAreThere)
 {
     Glib::KeyFile file;
-    file.load_from_data("[Theme Colors]\nFive=1;2;3;4;5\nTwo=1;2\nFloat=1;2.5;3\nExact=-1;0;1000\n"
-                        "[Other]\nOutside=1;2;3\n");
+    file.load_from_data(
+        "[Theme Colors]\nFive=1;2;3;4;5\nTwo=1;2\nFloat=1;2.5;3\nExact=-1;0;1000\n"
+        "[Other]\nOutside=1;2;3\n");
     const Colour fallback{9, 9, 9};
     EXPECT_EQ(read_colour(file, "Five", fallback), (Colour{1, 2, 3}));
     EXPECT_EQ(read_colour(file, "Exact", fallback), (Colour{-1, 0, 1000}));

@@ -136,7 +136,9 @@ class X11TestCase(unittest.TestCase):
                 self.server.focus(window)
                 self.server.key("Return")
                 return run, window, run.window(count=2)
-            except (AssertionError, XError):  # the window went with the run
+            except XError:
+                pass  # the window went with the run, which may still be on its way out
+            except AssertionError:
                 if run.process.poll() is None:
                     raise
             self.assertEnds(run, 5)

@@ -204,13 +204,35 @@ void note_earlier_typing(GdkDisplay* display)
     typing.earlier_press = g_get_monotonic_time() - gint64{*idle} * 1000;
 }
 
+// The XInput extension's major opcode, or -1 where the display has none. GDK's XInput 2 device manager learnt it
+// as the display opened; asking the server again would cost a round trip, milliseconds over a remote link.
+int input_opcode(GdkDisplay* display)
+{
+    int opcode = -1;
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    GObject* manager = nullptr;
+    if (pointer != nullptr && g_object_class_find_property(G_OBJECT_GET_CLASS(pointer), "device-manager") != nullptr)
+        g_object_get(pointer, "device-manager", &manager, nullptr);
+    if (manager != nullptr) {
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(manager), "opcode") != nullptr)
+            g_object_get(manager, "opcode", &opcode, nullptr);
+        g_object_unref(manager);
+    }
+    if (opcode > 0)
+        return opcode;
+    int event_base = 0;
+    int error_base = 0;
+    if (!XQueryExtension(GDK_DISPLAY_XDISPLAY(display), "XInputExtension", &opcode, &event_base, &error_base))
+        return -1;
+    return opcode;
+}
+
 bool begin_watch(GdkDisplay* display)
 {
     if (typing.display == nullptr) {
-        int event_base = 0;
-        int error_base = 0;
-        if (!XQueryExtension(GDK_DISPLAY_XDISPLAY(display), "XInputExtension", &typing.input_opcode, &event_base,
-                             &error_base))
+        typing.input_opcode = input_opcode(display);
+        if (typing.input_opcode < 0)
             return false;
         typing.display = display;
         gdk_window_add_filter(nullptr, watch_events, nullptr);

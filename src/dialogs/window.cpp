@@ -9,8 +9,6 @@
 #include "text/lines.h"
 #include "text/long_text.h"
 
-#include <gdkmm/display.h>
-#include <gdkmm/monitor.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
@@ -19,6 +17,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace qor {
 namespace {
@@ -48,19 +47,6 @@ void time_out(Gtk::Dialog& dialog)
 {
     close_windows_over(dialog);
     dialog.response(timeout_response);
-}
-
-int smallest_monitor_width(Gtk::Window& window)
-{
-    const Glib::RefPtr<Gdk::Display> display = window.get_display();
-    int smallest = 0;
-    for (int i = 0; i < display->get_n_monitors(); ++i) {
-        Gdk::Rectangle area;
-        display->get_monitor(i)->get_geometry(area);
-        if (smallest == 0 || area.get_width() < smallest)
-            smallest = area.get_width();
-    }
-    return smallest;
 }
 
 }  // namespace
@@ -98,7 +84,8 @@ void widen_to_title(Gtk::Window& window)
     }
     // A work area holds at least half of its monitor's width; below that, the work area (a few round trips to
     // the display) need not be asked.
-    if (needed < smallest_monitor_width(window) / 2 || needed < work_area_of(window).width)
+    const std::optional<Area> least = least_work_area(window);
+    if ((least && needed < least->width) || needed < work_area_of(window).width)
         window.set_default_size(needed, default_height);
 }
 

@@ -135,7 +135,11 @@ Area limits_within(const Area& work_area)
 
 void set_fallback_size(Gtk::Window& window, int width, int height)
 {
-    const Area limits = limits_within(work_area_of(window));
+    // The dialogs' own sizes are far smaller than most screens: what every work area holds decides for them as
+    // the real one would, without asking the display server for the pointer and the work area.
+    const std::optional<Area> least = least_work_area(window);
+    const bool fits_least = least && width <= limits_within(*least).width && height <= limits_within(*least).height;
+    const Area limits = fits_least ? limits_within(*least) : limits_within(work_area_of(window));
     window.set_default_size(width > 0 ? std::min(width, limits.width) : width,
                             height > 0 ? std::min(height, limits.height) : height);
 }

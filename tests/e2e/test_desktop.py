@@ -218,7 +218,16 @@ class Desktop:
             if process.poll() is not None:
                 raise AssertionError(f"the program ended with {process.returncode}")
             return self.in_front(window)
-        wait_for(front, "the dialog in front with the keyboard")
+
+        def seen():
+            try:
+                active = self.active()
+                return (f"the dialog in front with the keyboard: viewable {self.viewable(window)}, active window "
+                        f"{active if active is None else hex(active)} against {window.id:#x}, keyboard "
+                        f"{self.server.has_focus(window)}, on top {self.on_top(window)}")
+            except Exception as error:  # gone while we look
+                return f"the dialog in front with the keyboard ({error!r} on looking)"
+        wait_for(front, seen)
 
     def desktop_of(self, window):
         prop = window.get_full_property(self.atom("_NET_WM_DESKTOP"), Xatom.CARDINAL)

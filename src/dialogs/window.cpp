@@ -66,22 +66,26 @@ void setup_window(Gtk::Window& window, const DialogOptions& options, DefaultTitl
 
 void widen_to_title(Gtk::Window& window)
 {
-    const int needed = title_bar_width(window.gobj());
-    if (needed <= 0)
-        return;
     int default_width = -1;
     int default_height = -1;
     window.get_default_size(default_width, default_height);
-    if (default_width >= needed)
-        return;
     // A default width is the width of a window that can be resized, and the least width of one that cannot.
-    if (default_width <= 0 || !window.get_resizable()) {
+    const bool sized_by_content = default_width <= 0 || !window.get_resizable();
+    int natural = 0;
+    if (sized_by_content) {
         int minimum = 0;
-        int natural = 0;
         window.get_preferred_width(minimum, natural);
-        if (natural >= needed)
-            return;
     }
+    const auto wide_enough = [&](int needed) {
+        return default_width >= needed || (sized_by_content && natural >= needed);
+    };
+    // Most dialogs are wider than their title: the title's own face need not be loaded to know that.
+    const int bound = title_bar_width_bound(window.gobj());
+    if (bound <= 0 || wide_enough(bound))
+        return;
+    const int needed = title_bar_width(window.gobj());
+    if (wide_enough(needed))
+        return;
     // A work area holds at least half of its monitor's width; below that, the work area (a few round trips to
     // the display) need not be asked.
     const std::optional<Area> least = least_work_area(window);

@@ -19,16 +19,20 @@ std::size_t end_of_lines(const std::string& bytes, int max_lines)
     int lines = 1;
     const char* const start = bytes.data();
     const char* const end = start + bytes.size();
-    for (const char* p = start; p < end; p = g_utf8_next_char(p)) {
-        const gunichar c = g_utf8_get_char(p);
-        if (!breaks_line(c))
-            continue;
-        if (lines == max_lines)
-            return static_cast<std::size_t>(p - start);
-        ++lines;
-        // A carriage return and a line feed end one line together.
-        if (c == '\r' && p + 1 < end && p[1] == '\n')
-            ++p;
+    for (const char* p = start; p < end;) {
+        // ASCII is taken as it stands, without decoding: most values are nothing else.
+        const bool ascii = static_cast<unsigned char>(*p) < 0x80;
+        const gunichar c = ascii ? static_cast<gunichar>(*p) : g_utf8_get_char(p);
+        const char* next = ascii ? p + 1 : g_utf8_next_char(p);
+        if (breaks_line(c)) {
+            if (lines == max_lines)
+                return static_cast<std::size_t>(p - start);
+            ++lines;
+            // A carriage return and a line feed end one line together.
+            if (c == '\r' && next < end && *next == '\n')
+                ++next;
+        }
+        p = next;
     }
     return std::string::npos;
 }

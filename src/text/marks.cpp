@@ -27,11 +27,19 @@ bool is_mark(gunichar c)
 bool has_excess_marks(const Glib::ustring& text)
 {
     const std::string& bytes = text.raw();
+    const char* const end = bytes.data() + bytes.size();
     std::size_t run = 0;
-    for (const char* p = bytes.data(); p < bytes.data() + bytes.size(); p = g_utf8_next_char(p)) {
+    for (const char* p = bytes.data(); p < end;) {
+        // No mark is ASCII: the cells of a list of a hundred thousand rows are passed a byte at a time.
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            run = 0;
+            ++p;
+            continue;
+        }
         run = is_mark(g_utf8_get_char(p)) ? run + 1 : 0;
         if (run > longest_mark_run)
             return true;
+        p = g_utf8_next_char(p);
     }
     return false;
 }

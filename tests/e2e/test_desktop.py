@@ -105,6 +105,7 @@ class Desktop:
         self._pieces = {}
         try:
             wait_for(self.manager_ready, f"{manager} managing the screen")
+            self.wait_for_event_loop()
         except AssertionError:
             self.stop()
             raise
@@ -146,6 +147,28 @@ class Desktop:
         except Exception:  # announced before the window exists
             return False
         return mark is not None and list(mark.value) == check
+
+    def wait_for_event_loop(self):
+        """A window manager announces itself before it takes in the windows already there, and frames a window
+        mapped in between as one it found, shown on top but never given the keyboard (xfwm4, now and then, on a
+        loaded machine). Its answer to a request sent now shows that its event loop runs, where every window
+        mapped after it is a new one: a window of the test's own, never shown, asks for the frame it would get."""
+        probe = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        request = protocol.event.ClientMessage(window=probe, client_type=self.atom("_NET_REQUEST_FRAME_EXTENTS"),
+                                               data=(32, [0, 0, 0, 0, 0]))
+
+        def answered():
+            if self.property_of(probe, "_NET_FRAME_EXTENTS", Xatom.CARDINAL) is not None:
+                return True
+            # Asked again until answered: openbox, just started, lets a request go now and then.
+            self.root.send_event(request, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+            self.x.sync()
+            return False
+        try:
+            wait_for(answered, f"{self.manager} answering a request", interval=0.25)
+        finally:
+            probe.destroy()
+            self.x.sync()
 
     # What the window manager announces
 

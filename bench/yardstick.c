@@ -3,26 +3,26 @@
 #include <string.h>
 #include <unistd.h>
 
-GtkWidget *yardstick_content(GtkDialog *dialog)
+GtkWidget *yardstick_content(GtkDialog *shown)
 {
-    GtkWidget *content = gtk_dialog_get_content_area(dialog);
+    GtkWidget *content = gtk_dialog_get_content_area(shown);
     gtk_box_set_spacing(GTK_BOX(content), 12);
     gtk_container_set_border_width(GTK_CONTAINER(content), 12);
     return content;
 }
 
-void yardstick_add_buttons(GtkDialog *dialog, const char *accept)
+void yardstick_add_buttons(GtkDialog *shown, const char *accept)
 {
-    gtk_dialog_add_button(dialog, "_Cancel", GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(dialog, accept, GTK_RESPONSE_OK);
-    gtk_dialog_set_default_response(dialog, GTK_RESPONSE_OK);
+    gtk_dialog_add_button(shown, "_Cancel", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(shown, accept, GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(shown, GTK_RESPONSE_OK);
 }
 
-gint yardstick_run(GtkDialog *dialog)
+gint yardstick_run(GtkDialog *shown)
 {
-    gtk_widget_show_all(GTK_WIDGET(dialog));
-    gtk_window_present(GTK_WINDOW(dialog));
-    return gtk_dialog_run(dialog);
+    gtk_widget_show_all(GTK_WIDGET(shown));
+    gtk_window_present(GTK_WINDOW(shown));
+    return gtk_dialog_run(shown);
 }
 
 GtkWidget *yardstick_progress_dialog(GtkWidget **label, GtkWidget **bar)

@@ -6,13 +6,13 @@
 #include <gtk/gtk.h>
 
 /* The dialog's content area, spaced and bordered as QOR-dialogs spaces its own. */
-GtkWidget *yardstick_content(GtkDialog *dialog);
+GtkWidget *yardstick_content(GtkDialog *shown);
 
 /* Cancel and the accepting button, which is the default. */
-void yardstick_add_buttons(GtkDialog *dialog, const char *accept);
+void yardstick_add_buttons(GtkDialog *shown, const char *accept);
 
 /* Shows the dialog, brings it to the front and runs it; returns the response. */
-gint yardstick_run(GtkDialog *dialog);
+gint yardstick_run(GtkDialog *shown);
 
 /* The dialog of `QOR-dialogs --progress --text Copying`: the label, the bar at "0%", Cancel and an OK that
  * cannot be pressed yet. */

@@ -1,7 +1,8 @@
 #include "dialogs/window.h"
 
+#include "desktop/entrance.h"
+#include "desktop/title_bar.h"
 #include "dialogs/answer.h"
-#include "dialogs/desktop.h"
 #include "screen/work_area.h"
 #include "text/accessible_name.h"
 #include "text/displayable.h"

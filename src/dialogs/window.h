@@ -44,7 +44,7 @@ void add_cancel_ok_buttons(Gtk::Dialog& dialog, const DialogOptions& options,
 void arm_timeout(Gtk::Dialog& dialog, const DialogOptions& options);
 
 // The finishing order every dialog shares: timeout, show (with its texts fitted to the screen, as wide as its
-// title needs, and entering the desktop as desktop.h says), present, run. Returns the response id.
+// title needs, and entering the desktop as desktop/entrance.h says), present, run. Returns the response id.
 int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options);
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 #include "cli/report.h"
 #include "cli/usage.h"
+#include "desktop/connection.h"
 #include "dialogs/builtin_texts.h"
 #include "dialogs/entry_dialog.h"
 #include "dialogs/file_selection_dialog.h"

@@ -1,7 +1,7 @@
 #include "driver/toolkit.h"
 
-#include "dialogs/desktop.h"
-#include "driver/display_watch.h"
+#include "desktop/connection.h"
+#include "desktop/display_watch.h"
 
 #include <giomm/init.h>
 #include <glib.h>
@@ -124,19 +124,6 @@ std::string unloadable_locale()
     return {};
 }
 
-std::string display_name()
-{
-    const char* backend = std::getenv("GDK_BACKEND");
-    const bool wayland_only = backend != nullptr && std::strncmp(backend, "wayland", 7) == 0;
-    if (wayland_only)
-        return is_set("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
-    if (is_set("DISPLAY"))
-        return std::getenv("DISPLAY");
-    if (is_set("WAYLAND_DISPLAY"))
-        return std::getenv("WAYLAND_DISPLAY");
-    return {};
-}
-
 std::unique_ptr<Gtk::Main> start_toolkit(char* program_name)
 {
     avoid_bus_autolaunch();
@@ -150,11 +137,9 @@ std::unique_ptr<Gtk::Main> start_toolkit(char* program_name)
     static int toolkit_argc = 1;
     static char** toolkit_argv = arguments;
     arguments[0] = program_name;
-    watch_display_connection(display_name());
-    if (!gtk_init_check(&toolkit_argc, &toolkit_argv))
+    if (!gtk_parse_args(&toolkit_argc, &toolkit_argv) || !open_display() ||
+        !gtk_init_check(&toolkit_argc, &toolkit_argv))
         return nullptr;
-    watch_opened_display();
-    watch_typing();
     return std::make_unique<Gtk::Main>(toolkit_argc, toolkit_argv, true);
 }
 

@@ -21,7 +21,4 @@ std::unique_ptr<Gtk::Main> start_toolkit(char* program_name);
 // environment: call it when the command line has been read, before the toolkit starts.
 std::string unloadable_locale();
 
-// The display the toolkit tries, as GDK_BACKEND and the environment choose it; empty when none is named.
-std::string display_name();
-
 }  // namespace qor

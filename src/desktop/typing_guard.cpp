@@ -1,9 +1,8 @@
-// Kept apart from the dialogs built on gtkmm: the X11 headers define macros that collide with gtkmm's names.
-#include "dialogs/desktop.h"
+// Kept apart from the code built on gtkmm: the X11 headers define macros that collide with gtkmm's names.
+#include "desktop/typing_guard.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <pango/pango.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -11,21 +10,11 @@
 #include <X11/extensions/sync.h>
 
 #include <bitset>
-#include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace qor {
 namespace {
-
-// A title bar holds, beside the title, at most a window menu or icon and the buttons to minimise, maximise and
-// close; each about as wide as the bar is high, which is the title's line and some air.
-constexpr int title_bar_buttons = 4;
-constexpr int title_bar_button_air = 8;
-constexpr int title_air = 16;
-// A title longer than this is wider than any title bar, and is measured only this far.
-constexpr int longest_measured_title = 1024;
 
 // What this process knows of the keyboard of its X display, and of the dialog whose run it is.
 struct Typing {
@@ -279,99 +268,6 @@ void note_dialog_window(GtkWidget* widget, gpointer)
         typing.dialog_window = GDK_WINDOW_XID(gtk_widget_get_window(widget));
 }
 
-// The launcher's id names a start the person has since moved on from (they clicked elsewhere, changed the
-// workspace): a window that joins it would be placed and stacked as of the launch, below the window they are
-// using now and on the workspace they left. So the launcher is told the start is complete, the window is not
-// tied to it, and it is stamped with the display's time, as a window that appears now.
-void let_spent_startup_id_go(GtkWidget* widget)
-{
-    GdkDisplay* display = gtk_widget_get_display(widget);
-    const char* startup_id = gdk_x11_display_get_startup_notification_id(display);
-    const std::uint32_t launched = startup_id_time(startup_id);
-    if (launched == 0)
-        return;
-    gtk_widget_realize(widget);
-    GdkWindow* window = gtk_widget_get_window(widget);
-    const std::uint32_t now = gdk_x11_get_server_time(window);
-    if (!startup_id_spent(launched, now))
-        return;
-    gdk_notify_startup_complete();
-    // NOTE: GTK would say so once more when the window maps.
-    gtk_window_set_auto_startup_notification(FALSE);
-    // NOTE: GDK sets the id on the process's group leader window as it opens the display, for every window
-    // of the process; GTK 3 has no way to take it back.
-    XDeleteProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_display_get_default_group(display)),
-                    gdk_x11_get_xatom_by_name_for_display(display, "_NET_STARTUP_ID"));
-    gdk_x11_window_set_user_time(window, now);
-}
-
-PangoFontDescription* title_font(GtkWidget* widget)
-{
-    GtkWidgetPath* path = gtk_widget_path_new();
-    const struct {
-        GType type;
-        const char* name;
-        const char* style_class;
-    } nodes[] = {{GTK_TYPE_WINDOW, "window", "background"},
-                 {GTK_TYPE_HEADER_BAR, "headerbar", "titlebar"},
-                 {GTK_TYPE_LABEL, "label", "title"}};
-    for (const auto& node : nodes) {
-        const gint at = gtk_widget_path_append_type(path, node.type);
-        gtk_widget_path_iter_set_object_name(path, at, node.name);
-        gtk_widget_path_iter_add_class(path, at, node.style_class);
-    }
-    GtkStyleContext* style = gtk_style_context_new();
-    gtk_style_context_set_screen(style, gtk_widget_get_screen(widget));
-    gtk_style_context_set_path(style, path);
-    PangoFontDescription* font = nullptr;
-    gtk_style_context_get(style, GTK_STATE_FLAG_NORMAL, GTK_STYLE_PROPERTY_FONT, &font, nullptr);
-    g_object_unref(style);
-    gtk_widget_path_unref(path);
-    return font;
-}
-
-// A bold face is at most this much wider than the regular face of its family, per character: a designed bold a
-// fifth at the most, an emboldened one a pixel a character.
-constexpr int bold_widening_percent = 125;
-constexpr int bold_widening_px = 1;
-
-enum class TitleFace {
-    as_drawn,  // the title font itself
-    regular,   // its family and size at the regular weight, which the window's own text has already loaded
-};
-
-int measured_title_bar(GtkWindow* window, TitleFace face)
-{
-    GtkWidget* widget = GTK_WIDGET(window);
-    if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget)))
-        return 0;
-    const char* title = gtk_window_get_title(window);
-    if (title == nullptr || *title == '\0')
-        return 0;
-    const char* measured_end = title;
-    int characters = 0;
-    for (; characters < longest_measured_title && *measured_end != '\0'; ++characters)
-        measured_end = g_utf8_next_char(measured_end);
-    PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
-    pango_layout_set_text(layout, title, static_cast<int>(measured_end - title));
-    // A title bar has one line, whatever the title holds.
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    const bool widened = face == TitleFace::regular;
-    if (PangoFontDescription* font = title_font(widget)) {
-        if (widened)
-            pango_font_description_set_weight(font, PANGO_WEIGHT_NORMAL);
-        pango_layout_set_font_description(layout, font);
-        pango_font_description_free(font);
-    }
-    int width = 0;
-    int height = 0;
-    pango_layout_get_pixel_size(layout, &width, &height);
-    g_object_unref(layout);
-    if (widened)
-        width = width * bold_widening_percent / 100 + characters * bold_widening_px;
-    return width + title_air + title_bar_buttons * (height + title_bar_button_air);
-}
-
 }  // namespace
 
 void watch_typing()
@@ -381,38 +277,11 @@ void watch_typing()
         begin_watch(display);
 }
 
-std::uint32_t startup_id_time(const char* startup_id)
+TypingGuard::TypingGuard(GtkWindow* dialog) : dialog_(dialog)
 {
-    if (startup_id == nullptr)
-        return 0;
-    const char* time = g_strrstr(startup_id, "_TIME");
-    if (time == nullptr)
-        return 0;
-    time += 5;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long value = std::strtoul(time, &end, 0);
-    if (end == time || errno != 0)
-        return 0;
-    return static_cast<std::uint32_t>(value);
-}
-
-bool startup_id_spent(std::uint32_t launched, std::uint32_t now)
-{
-    return static_cast<std::int32_t>(now - launched) > static_cast<std::int32_t>(startup_id_lifetime_ms);
-}
-
-DialogEntrance::DialogEntrance(GtkWindow* dialog) : dialog_(dialog)
-{
-    // NOTE: GTK keeps message dialogs out of the task bar. A dialog with no parent window that ends up behind
-    // another could then not be found.
-    gtk_window_set_skip_taskbar_hint(dialog, FALSE);
     GtkWidget* widget = GTK_WIDGET(dialog);
     GdkDisplay* display = gtk_widget_get_display(widget);
-    if (!GDK_IS_X11_DISPLAY(display))
-        return;
-    let_spent_startup_id_go(widget);
-    if (!begin_watch(display))
+    if (!GDK_IS_X11_DISPLAY(display) || !begin_watch(display))
         return;
     typing.dialog = widget;
     typing.dialog_window = 0;
@@ -426,7 +295,7 @@ DialogEntrance::DialogEntrance(GtkWindow* dialog) : dialog_(dialog)
         handlers_[2] = g_signal_connect_after(widget, "realize", G_CALLBACK(note_dialog_window), nullptr);
 }
 
-DialogEntrance::~DialogEntrance()
+TypingGuard::~TypingGuard()
 {
     for (unsigned long handler : handlers_)
         if (handler != 0)
@@ -442,16 +311,6 @@ DialogEntrance::~DialogEntrance()
     typing.pressed = false;
     typing.press_time_known = false;
     typing.held.reset();
-}
-
-int title_bar_width(GtkWindow* window)
-{
-    return measured_title_bar(window, TitleFace::as_drawn);
-}
-
-int title_bar_width_bound(GtkWindow* window)
-{
-    return measured_title_bar(window, TitleFace::regular);
 }
 
 }  // namespace qor

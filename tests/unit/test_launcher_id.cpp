@@ -1,4 +1,4 @@
-#include "dialogs/desktop.h"
+#include "desktop/launcher_id.h"
 
 #include <gtest/gtest.h>
 

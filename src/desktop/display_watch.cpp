@@ -1,5 +1,5 @@
-// Kept apart from the rest of the driver: the X11 headers define macros that collide with gtkmm's names.
-#include "driver/display_watch.h"
+// Kept apart from the code built on gtkmm: the X11 headers define macros that collide with gtkmm's names.
+#include "desktop/display_watch.h"
 
 #include "cli/report.h"
 

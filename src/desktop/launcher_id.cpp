@@ -1,0 +1,63 @@
+// Kept apart from the code built on gtkmm: the X11 headers define macros that collide with gtkmm's names.
+#include "desktop/launcher_id.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace qor {
+
+std::uint32_t startup_id_time(const char* startup_id)
+{
+    if (startup_id == nullptr)
+        return 0;
+    const char* time = g_strrstr(startup_id, "_TIME");
+    if (time == nullptr)
+        return 0;
+    time += 5;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(time, &end, 0);
+    if (end == time || errno != 0)
+        return 0;
+    return static_cast<std::uint32_t>(value);
+}
+
+bool startup_id_spent(std::uint32_t launched, std::uint32_t now)
+{
+    return static_cast<std::int32_t>(now - launched) > static_cast<std::int32_t>(startup_id_lifetime_ms);
+}
+
+// The launcher's id names a start the person has since moved on from (they clicked elsewhere, changed the
+// workspace): a window that joins it would be placed and stacked as of the launch, below the window they are
+// using now and on the workspace they left. So the launcher is told the start is complete, the window is not
+// tied to it, and it is stamped with the display's time, as a window that appears now.
+void let_spent_startup_id_go(GtkWidget* dialog)
+{
+    GdkDisplay* display = gtk_widget_get_display(dialog);
+    if (!GDK_IS_X11_DISPLAY(display))
+        return;
+    const char* startup_id = gdk_x11_display_get_startup_notification_id(display);
+    const std::uint32_t launched = startup_id_time(startup_id);
+    if (launched == 0)
+        return;
+    gtk_widget_realize(dialog);
+    GdkWindow* window = gtk_widget_get_window(dialog);
+    const std::uint32_t now = gdk_x11_get_server_time(window);
+    if (!startup_id_spent(launched, now))
+        return;
+    gdk_notify_startup_complete();
+    // NOTE: GTK would say so once more when the window maps.
+    gtk_window_set_auto_startup_notification(FALSE);
+    // NOTE: GDK sets the id on the process's group leader window as it opens the display, for every window
+    // of the process; GTK 3 has no way to take it back.
+    XDeleteProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_display_get_default_group(display)),
+                    gdk_x11_get_xatom_by_name_for_display(display, "_NET_STARTUP_ID"));
+    gdk_x11_window_set_user_time(window, now);
+}
+
+}  // namespace qor

@@ -242,12 +242,16 @@ directory ("QOR" under \fI$XDG_CONFIG_HOME\fR, by default \fI~/.config/QOR\fR), 
 \fI/usr/local/share/QOR/mysettings\fR when the installation is not multi\-user.
 .TP
 .BR DISPLAY ", " WAYLAND_DISPLAY ", " GDK_BACKEND
-Where the dialog is shown; it runs on X11 and on Wayland.
+Where the dialog is shown; it runs on X11 and on Wayland. When the display cannot be opened, the one
+line on standard error names it and says why: what the server gave as its reason for refusing the
+connection (no cookie, or as many clients as it takes), no server answering there, or a name that
+names no display.
 .TP
 .B DESKTOP_STARTUP_ID
 The startup id of the launcher that started the script (X11). A dialog that appears within about a second of
 the launch is part of that start; an older id is spent: the launcher is told the start is complete, and the
-dialog appears as a new window, on the workspace the user is on now and in front.
+dialog appears as a new window, on the workspace the user is on now and in front. An id that is not UTF\-8
+is spent alike.
 .TP
 .BR LANGUAGE ", " LC_ALL ", " LC_MESSAGES ", " LANG
 The language of the dialogs' own titles and button labels. What a script reads is the same in every

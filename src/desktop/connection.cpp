@@ -1,12 +1,23 @@
 #include "desktop/connection.h"
 
+#include "cli/report.h"
 #include "desktop/display_watch.h"
+#include "desktop/launcher_id.h"
 #include "desktop/typing_guard.h"
 
-#include <gdk/gdk.h>
+#include <glib.h>
+#include <gtk/gtk.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace qor {
 namespace {
@@ -17,13 +28,122 @@ bool is_set(const char* variable)
     return value != nullptr && *value != '\0';
 }
 
+bool tries_wayland_only()
+{
+    const char* backend = std::getenv("GDK_BACKEND");
+    return backend != nullptr && std::strncmp(backend, "wayland", 7) == 0;
+}
+
+// Standard error, caught while the display is opened: the X client library writes the reason a server gave for
+// refusing the connection there, on a line of its own, and the line that says the display cannot be opened
+// must be the only one. What else is written meanwhile goes out once the display is open.
+class CaughtStandardError {
+public:
+    CaughtStandardError()
+    {
+        caught_ = memfd_create("qor-display-opening", MFD_CLOEXEC);
+        saved_ = caught_ < 0 ? -1 : fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ < 0 || dup2(caught_, STDERR_FILENO) < 0)
+            release();
+        else
+            report_loss_on(saved_);
+    }
+    ~CaughtStandardError() { release(); }
+    CaughtStandardError(const CaughtStandardError&) = delete;
+    CaughtStandardError& operator=(const CaughtStandardError&) = delete;
+
+    // Standard error as it was before; what was written on it meanwhile.
+    std::string release()
+    {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            report_loss_on(-1);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+        }
+        std::string text;
+        if (caught_ >= 0) {
+            char chunk[4096];
+            for (off_t at = 0;;) {
+                const ssize_t got = pread(caught_, chunk, sizeof chunk, at);
+                if (got <= 0)
+                    break;
+                text.append(chunk, static_cast<std::size_t>(got));
+                at += got;
+            }
+            close(caught_);
+            caught_ = -1;
+        }
+        return text;
+    }
+
+private:
+    int caught_ = -1;
+    int saved_ = -1;
+};
+
+// Text from outside (a variable, a server's reason) on one line of a message: control characters and bytes that
+// are not UTF-8 escaped, blanks at its ends dropped.
+std::string one_line(std::string_view text)
+{
+    while (!text.empty() && g_ascii_isspace(text.back()))
+        text.remove_suffix(1);
+    while (!text.empty() && g_ascii_isspace(text.front()))
+        text.remove_prefix(1);
+    std::string shown;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    while (at < end) {
+        const gunichar c = g_utf8_get_char_validated(at, end - at);
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || c < 0x20 || c == 0x7f ||
+            (c >= 0x80 && c < 0xa0)) {
+            const std::size_t length = c < 0x80 || c >= 0xa0 ? 1 : 2;  // a C1 control is two bytes
+            for (std::size_t i = 0; i < length; ++i) {
+                char escaped[5];
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(at[i]));
+                shown += escaped;
+            }
+            at += length;
+            continue;
+        }
+        const char* next = g_utf8_next_char(at);
+        shown.append(at, next);
+        at = next;
+    }
+    return shown;
+}
+
+// Why an X11 display could not be opened. A server that refused the client said why (no cookie, or a wrong one;
+// as many clients as it takes); else the name names no display, or no server answers at the one it names.
+std::string x11_failure(const std::string& name, const std::string& refusal)
+{
+    if (!refusal.empty())
+        return "the display server refused the connection: " + one_line(refusal);
+    char* host = nullptr;
+    int number = 0;
+    int screen = 0;
+    const bool parsed = xcb_parse_display(name.c_str(), &host, &number, &screen) != 0;
+    std::free(host);
+    if (!parsed)
+        return "not the name of an X display";
+    return "no display server answers there";
+}
+
+std::string failure_message(const std::string& name, const std::string& refusal)
+{
+    if (name.empty())
+        return "cannot open display: neither DISPLAY nor WAYLAND_DISPLAY names one";
+    const bool wayland = tries_wayland_only() || !is_set("DISPLAY");
+    return "cannot open display " + one_line(name) + ": " +
+           (wayland ? std::string("no Wayland compositor answers there") : x11_failure(name, refusal));
+}
+
 }  // namespace
 
 std::string display_name()
 {
-    const char* backend = std::getenv("GDK_BACKEND");
-    const bool wayland_only = backend != nullptr && std::strncmp(backend, "wayland", 7) == 0;
-    if (wayland_only)
+    if (tries_wayland_only())
         return is_set("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
     if (is_set("DISPLAY"))
         return std::getenv("DISPLAY");
@@ -32,15 +152,28 @@ std::string display_name()
     return {};
 }
 
-bool open_display()
+std::string shown_display_name(const std::string& name)
 {
-    watch_display_connection(display_name());
-    // The toolkit's own start (gtk_init_check) takes the display that is open by then as its default.
-    if (gdk_display_open(gdk_get_display_arg_name()) == nullptr)
-        return false;
+    return one_line(name);
+}
+
+std::optional<std::string> open_display(int& argc, char**& argv)
+{
+    const std::string name = display_name();
+    watch_display_connection(shown_display_name(name));
+    if (!gtk_parse_args(&argc, &argv))
+        return "cannot start the toolkit";
+    CaughtStandardError caught;
+    // The toolkit's own start takes the display that is open by then as its default.
+    GdkDisplay* display = gdk_display_open(gdk_get_display_arg_name());
+    const std::string written = caught.release();
+    if (display == nullptr)
+        return failure_message(name, written);
+    write_fully(STDERR_FILENO, written);
     watch_opened_display();
+    let_unjoinable_startup_id_go(display, unjoinable_startup_id());
     watch_typing();
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace qor

@@ -21,8 +21,12 @@ namespace {
 std::string lost_display_message{};
 struct wl_display* wayland_connection = nullptr;
 
+int real_standard_error = -1;
+
 [[noreturn]] void lose_display()
 {
+    if (real_standard_error >= 0)
+        dup2(real_standard_error, STDERR_FILENO);
     report_failure(lost_display_message);
     // At once and without clean-up: the toolkit's own exit handlers would talk to the display that is gone.
     _exit(255);
@@ -59,6 +63,11 @@ void watch_display_connection(const std::string& name)
     // GDK's hook in place once and for all, and ours replaces it before any connection exists.
     g_type_class_ref(GDK_TYPE_X11_DISPLAY);
     XSetIOErrorHandler(on_x_connection_lost);
+}
+
+void report_loss_on(int fd)
+{
+    real_standard_error = fd;
 }
 
 void watch_opened_display()

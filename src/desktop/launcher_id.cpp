@@ -8,8 +8,38 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 namespace qor {
+namespace {
+
+// In the environment block itself, which outlives the process's start.
+const char* unjoinable = nullptr;
+
+// WORKAROUND: GDK reads the startup id in a constructor of its library, before main, and warns of bytes that are
+// not UTF-8 on standard error then, before any log filter of ours exists. Functions of the executable's preinit
+// array run before every library's constructor; the C library has not set its environment up by then, so the
+// variable is taken out of the block the process was started with, which becomes that environment.
+void take_unjoinable_startup_id(int, char**, char** environment)
+{
+    constexpr std::string_view variable = "DESKTOP_STARTUP_ID=";
+    for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, variable.data(), variable.size()) != 0)
+            continue;
+        const char* value = *entry + variable.size();
+        if (!g_utf8_validate(value, -1, nullptr))
+            unjoinable = value;
+        for (char** rest = entry; unjoinable != nullptr && *rest != nullptr; ++rest)
+            rest[0] = rest[1];
+        return;
+    }
+}
+
+[[gnu::section(".preinit_array"), gnu::used]] void (*const take_startup_id_early)(int, char**, char**) =
+    take_unjoinable_startup_id;
+
+}  // namespace
 
 std::uint32_t startup_id_time(const char* startup_id)
 {
@@ -58,6 +88,17 @@ void let_spent_startup_id_go(GtkWidget* dialog)
     XDeleteProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_display_get_default_group(display)),
                     gdk_x11_get_xatom_by_name_for_display(display, "_NET_STARTUP_ID"));
     gdk_x11_window_set_user_time(window, now);
+}
+
+std::string unjoinable_startup_id()
+{
+    return unjoinable != nullptr ? unjoinable : "";
+}
+
+void let_unjoinable_startup_id_go(GdkDisplay* display, const std::string& startup_id)
+{
+    if (!startup_id.empty() && GDK_IS_X11_DISPLAY(display))
+        gdk_x11_display_broadcast_startup_message(display, "remove", "ID", startup_id.c_str(), nullptr);
 }
 
 }  // namespace qor

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include <string>
+
+typedef struct _GdkDisplay GdkDisplay;
 typedef struct _GtkWidget GtkWidget;
 
 namespace qor {
@@ -19,5 +22,14 @@ bool startup_id_spent(std::uint32_t launched, std::uint32_t now);
 // A launcher's spent startup id let go of before the dialog is first shown, so that the window manager treats the
 // dialog as new, on the workspace the person is on now. A fresh one is left to the toolkit, which joins it.
 void let_spent_startup_id_go(GtkWidget* dialog);
+
+// A startup id that the toolkit cannot take (bytes that are not UTF-8: it would warn of it and keep it from the
+// window), which this program took out of its environment before the toolkit's libraries started; empty where
+// there is none such.
+std::string unjoinable_startup_id();
+
+// Once the display is open: the launcher is told that the start of such an id is complete, as for a spent one,
+// and no window joins it.
+void let_unjoinable_startup_id_go(GdkDisplay* display, const std::string& startup_id);
 
 }  // namespace qor

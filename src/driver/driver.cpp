@@ -4,7 +4,6 @@
 #include "cli/command_line.h"
 #include "cli/report.h"
 #include "cli/usage.h"
-#include "desktop/connection.h"
 #include "dialogs/builtin_texts.h"
 #include "dialogs/entry_dialog.h"
 #include "dialogs/file_selection_dialog.h"
@@ -71,12 +70,6 @@ std::optional<std::string> option_fault(const DialogOptions& options)
     }
 }
 
-std::string display_failure_message()
-{
-    const std::string name = display_name();
-    return name.empty() ? "cannot open display" : "cannot open display: " + name;
-}
-
 // The toolkit, the appearance and the dialog, inside the one scope that turns whatever escapes them into
 // a message and the error status.
 ExitStatus run_with_toolkit(char* program_name, const DialogOptions& options, const ProgramContext& context,
@@ -84,9 +77,10 @@ ExitStatus run_with_toolkit(char* program_name, const DialogOptions& options, co
 {
     try {
         const std::string unloadable = unloadable_locale();
-        const std::unique_ptr<Gtk::Main> toolkit = start_toolkit(program_name);
+        std::string display_failure;
+        const std::unique_ptr<Gtk::Main> toolkit = start_toolkit(program_name, &display_failure);
         if (!toolkit) {
-            report_failure(display_failure_message());
+            report_failure(display_failure);
             return ExitStatus::Error;
         }
         bind_text_domain(context.locale_dir);

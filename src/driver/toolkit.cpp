@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <locale.h>
 #include <sys/stat.h>
@@ -124,7 +125,7 @@ std::string unloadable_locale()
     return {};
 }
 
-std::unique_ptr<Gtk::Main> start_toolkit(char* program_name)
+std::unique_ptr<Gtk::Main> start_toolkit(char* program_name, std::string* why)
 {
     avoid_bus_autolaunch();
     toolkit_messages_shown = is_set("QOR_TOOLKIT_MESSAGES");
@@ -137,9 +138,12 @@ std::unique_ptr<Gtk::Main> start_toolkit(char* program_name)
     static int toolkit_argc = 1;
     static char** toolkit_argv = arguments;
     arguments[0] = program_name;
-    if (!gtk_parse_args(&toolkit_argc, &toolkit_argv) || !open_display() ||
-        !gtk_init_check(&toolkit_argc, &toolkit_argv))
+    const std::optional<std::string> failure = open_display(toolkit_argc, toolkit_argv);
+    if (failure || !gtk_init_check(&toolkit_argc, &toolkit_argv)) {
+        if (why != nullptr)
+            *why = failure.value_or("cannot start the toolkit");
         return nullptr;
+    }
     return std::make_unique<Gtk::Main>(toolkit_argc, toolkit_argv, true);
 }
 

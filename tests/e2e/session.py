@@ -115,12 +115,14 @@ def _listing(path):
 class XServer:
     """A private Xvfb without a window manager, stopped by its process id; with what a person does on it."""
 
-    def __init__(self, width=1280, height=1024, timeout=LIMIT):
+    def __init__(self, width=1280, height=1024, timeout=LIMIT, arguments=(), connect=True):
+        """`arguments` go to Xvfb as well; without `connect` the test makes no connection of its own (to a
+        server that would refuse it)."""
         read_end, write_end = os.pipe()
         # -noreset: the server keeps its state when its last client goes, as between two test cases.
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", *arguments],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         try:
@@ -131,6 +133,9 @@ class XServer:
             raise
         finally:
             os.close(read_end)
+        self.x = None
+        if not connect:
+            return
         self.x = display.Display(self.name)
         self.root = self.x.screen().root
         self.atom_pid = self.x.intern_atom("_NET_WM_PID")
@@ -155,7 +160,8 @@ class XServer:
 
     def stop(self):
         try:
-            self.x.close()
+            if self.x is not None:
+                self.x.close()
         except Exception:  # the server is gone already: Ctrl+C reaches it along with everything else
             pass
         self.process.terminate()

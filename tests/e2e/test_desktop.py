@@ -283,7 +283,7 @@ class Desktop:
                 pieces = b"" if kind == "_NET_STARTUP_INFO_BEGIN" else self._pieces.get(event.window.id, b"")
                 pieces += bytes(event.data[1])
                 if b"\0" in pieces:
-                    self.startup_messages.append(pieces[:pieces.index(b"\0")].decode())
+                    self.startup_messages.append(pieces[:pieces.index(b"\0")].decode(errors="surrogateescape"))
                     self._pieces.pop(event.window.id, None)
                 else:
                     self._pieces[event.window.id] = pieces
@@ -304,7 +304,7 @@ class Desktop:
     def announce_launch(self, startup_id, launched, desktop):
         """What a launcher sends when it starts a program: the start of a startup sequence."""
         message = (f"new: ID={startup_id} NAME=Script SCREEN=0 DESKTOP={desktop} "
-                   f"TIMESTAMP={launched}").encode() + b"\0"
+                   f"TIMESTAMP={launched}").encode(errors="surrogateescape") + b"\0"
         sender = self.watcher_root.create_window(-10, -10, 1, 1, 0, X.CopyFromParent, override_redirect=True)
         for offset in range(0, len(message), 20):
             kind = "_NET_STARTUP_INFO_BEGIN" if offset == 0 else "_NET_STARTUP_INFO"
@@ -461,6 +461,22 @@ class LauncherIds(DesktopTestCase):
                         # a window with the focus look typed into: the key comes once that moment is well past.
                         desktop.key_after_quiet("Escape", 900)
                         self.assertEnds(run, 1)
+
+    def test_a_launcher_id_that_is_not_utf8_is_let_go(self):
+        with Desktop("openbox") as desktop:
+            launched = desktop.server_time()
+            # Bytes that are not UTF-8 reach the environment as such (os.fsencode).
+            startup_id = f"launcher-{os.getpid()}-\udcff_TIME{launched}"
+            desktop.announce_launch(startup_id, launched, desktop=0)
+            run = self.run_program(desktop, "--info", "--text", "Done.", env={"DESKTOP_STARTUP_ID": startup_id})
+            window = desktop.managed_window(run.process)
+            desktop.wait_in_front(window, run.process)
+            self.assertEqual(self.leader_startup_id(desktop, window), [None, None])
+            wait_for(lambda: desktop.read_root_events() or f'remove: ID="{startup_id}"' in desktop.startup_messages,
+                     "the launcher told the start is complete")
+            desktop.server.close(window)
+            # Nothing on standard error: the toolkit's warning about the id is never made.
+            self.assertEnds(run, 1)
 
     def test_a_fresh_launcher_id_is_joined(self):
         for manager in WINDOW_MANAGERS:

@@ -2,10 +2,16 @@
 """The X connection lost at any moment after it was made, from the toolkit's first request to the dialog
 waiting for its user: a proxy of our own between the program and the server closes the connection just
 before request N, for N spread over a whole run. Whatever the moment, the run ends with 255 and the one
-line that names the display, never with a status a script reads as an answer, never with a crash."""
+line that names the display, never with a status a script reads as an answer, never with a crash. And a
+connection the server refuses: the one line says what the server said, and nothing of the libraries' own."""
 
 import os
+import socket
+import struct
+import tempfile
 import unittest
+
+from Xlib import display
 
 from session import XServer
 from x_proxy import CuttingProxy
@@ -68,6 +74,51 @@ class ConnectionCutBeforeEachRequest(unittest.TestCase):
     def test_a_progress_dialog(self):
         self.sweep(["--progress", "--text", "Copying", "--pulsate"], first=0, spread=20)
 
+
+class ConnectionRefused(unittest.TestCase):
+    def setUp(self):
+        if not PROGRAM:
+            self.skipTest("QOR_DIALOGS is not set; run through meson test")
+
+    def refused(self, server, env):
+        run = Run(server, [PROGRAM, "--question", "--text", "Keep the backup?"], env=env)
+        self.addCleanup(run.stop)
+        return run.finish()
+
+    def test_the_servers_reason_is_the_one_line(self):
+        folder = tempfile.TemporaryDirectory(prefix="qor-e2e-auth-")
+        self.addCleanup(folder.cleanup)
+        # A server that wants a cookie, and a client with none: a cookie file of one record, as xauth writes it.
+        cookies = os.path.join(folder.name, "cookies")
+        fields = [socket.gethostname().encode(), b"", b"MIT-MAGIC-COOKIE-1", os.urandom(16)]
+        with open(cookies, "wb") as out:
+            out.write(struct.pack(">H", 256) + b"".join(struct.pack(">H", len(f)) + f for f in fields))
+        empty = os.path.join(folder.name, "none")
+        open(empty, "wb").close()
+        cases = [("no cookie", ["-auth", cookies], {"XAUTHORITY": empty},
+                  "the display server refused the connection: "
+                  "Authorization required, but no authorization protocol specified"),
+                 ("as many clients as it takes", ["-maxclients", "64"], {},
+                  "the display server refused the connection: Maximum number of clients reached")]
+        for name, arguments, env, reason in cases:
+            with self.subTest(name), XServer(arguments=arguments, connect=False) as server:
+                clients = self.fill(server) if name == "as many clients as it takes" else []
+                try:
+                    line = f"QOR-dialogs: cannot open display {server.name}: {reason}\n".encode()
+                    self.assertEqual(self.refused(server, env), (255, b"", line))
+                finally:
+                    for client in clients:
+                        client.close()
+
+    def fill(self, server):
+        """Connections of the test's own until the server takes no more."""
+        clients = []
+        try:
+            while len(clients) < 256:
+                clients.append(display.Display(server.name))
+        except display.error.DisplayConnectionError:
+            pass
+        return clients
 
 if __name__ == "__main__":
     main()

@@ -61,8 +61,8 @@ class WaylandWithoutCompositor(WaylandTestCase):
     def test_no_compositor_is_a_one_line_error(self):
         env = run_environment("qor-nobody-here", wayland=True, env={"XDG_RUNTIME_DIR": self.weston.runtime})
         process = subprocess.run([PROGRAM, "--info", "--text", "x"], capture_output=True, timeout=LIMIT, env=env)
-        self.assertEqual((process.returncode, process.stdout, process.stderr),
-                         (255, b"", b"QOR-dialogs: cannot open display: qor-nobody-here\n"))
+        line = b"QOR-dialogs: cannot open display qor-nobody-here: no Wayland compositor answers there\n"
+        self.assertEqual((process.returncode, process.stdout, process.stderr), (255, b"", line))
 
 
 if __name__ == "__main__":

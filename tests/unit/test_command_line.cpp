@@ -96,15 +96,35 @@ TEST(CommandLineProgram, AnswersAndRefusesWithoutADisplay)
     }
 }
 
+// Whatever keeps the display from opening, the one line names the display and says why; the refusals of a
+// running server are tested end to end.
 TEST(CommandLineProgram, NoDisplayIsAnErrorNotADecline)
 {
-    ChildRequest request;
-    request.argv = {program_path(), "--question", "--text", "Proceed?"};
-    request.environment = {{"DISPLAY", ":7319"}, {"WAYLAND_DISPLAY", std::nullopt}, {"GDK_BACKEND", "x11"}};
-    const ChildOutcome outcome = run_child(request);
-    EXPECT_EQ(outcome.err, "QOR-dialogs: cannot open display: :7319\n");
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.exit_status, 255);
+    const struct {
+        std::optional<std::string> display, wayland_display, backend;
+        const char* err;
+    } cases[] = {
+        {":7319", std::nullopt, "x11", "QOR-dialogs: cannot open display :7319: no display server answers there\n"},
+        {"no-such-display", std::nullopt, "x11",
+         "QOR-dialogs: cannot open display no-such-display: not the name of an X display\n"},
+        {":1\n2\x1b]0;x\a", std::nullopt, "x11",
+         "QOR-dialogs: cannot open display :1\\x0a2\\x1b]0;x\\x07: not the name of an X display\n"},
+        {std::nullopt, "qor-nobody-here", "wayland",
+         "QOR-dialogs: cannot open display qor-nobody-here: no Wayland compositor answers there\n"},
+        {std::nullopt, std::nullopt, std::nullopt,
+         "QOR-dialogs: cannot open display: neither DISPLAY nor WAYLAND_DISPLAY names one\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        ChildRequest request;
+        request.argv = {program_path(), "--question", "--text", "Proceed?"};
+        request.environment = {
+            {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", c.wayland_display}, {"GDK_BACKEND", c.backend}};
+        const ChildOutcome outcome = run_child(request);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.exit_status, 255);
+    }
 }
 
 ScanResult scan(std::vector<std::string_view> arguments)

@@ -36,8 +36,8 @@ void take_unjoinable_startup_id(int, char**, char** environment)
     }
 }
 
-[[gnu::section(".preinit_array"), gnu::used]] void (*const take_startup_id_early)(int, char**, char**) =
-    take_unjoinable_startup_id;
+[[gnu::section(".preinit_array"), gnu::used]] void (*const take_startup_id_early)(int, char**,
+                                                                                  char**) = take_unjoinable_startup_id;
 
 }  // namespace
 

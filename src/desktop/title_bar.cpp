@@ -7,10 +7,13 @@
 namespace qor {
 namespace {
 
-// A title bar holds, beside the title, at most a window menu or icon and the buttons to minimise, maximise and
-// close; each about as wide as the bar is high, which is the title's line and some air.
-constexpr int title_bar_buttons = 4;
-constexpr int title_bar_button_air = 8;
+// A title bar holds, beside the title, a window menu or icon and the buttons to minimise, maximise and close,
+// and under some window managers two more (icewm: to roll the window up and to hide it); each about as wide as
+// the bar is high, which is the title's line and some air. The window manager tells neither how many it shows
+// nor how wide it draws them: the frame's extents say how high the bar is, not what it holds. So the room is
+// kept for the most buttons any of them shows, which is at most a few letters more than most need.
+constexpr int title_bar_buttons = 6;
+constexpr int title_bar_button_air = 4;
 constexpr int title_air = 16;
 // A title longer than this is wider than any title bar, and is measured only this far.
 constexpr int longest_measured_title = 1024;
@@ -83,6 +86,15 @@ int measured_title_bar(GtkWindow* window, TitleFace face)
 }
 
 }  // namespace
+
+bool title_bar_drawn(GtkWindow* window)
+{
+    GtkWidget* widget = GTK_WIDGET(window);
+    // What the window manager supports is read once, and the toolkit asks for it anyway as it shows a window.
+    return GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget)) &&
+           gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(widget),
+                                               gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+}
 
 int title_bar_width(GtkWindow* window)
 {

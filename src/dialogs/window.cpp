@@ -82,7 +82,7 @@ void widen_to_title(Gtk::Window& window)
     };
     // Most dialogs are wider than their title: the title's own face need not be loaded to know that.
     const int bound = title_bar_width_bound(window.gobj());
-    if (bound <= 0 || wide_enough(bound))
+    if (bound <= 0 || wide_enough(bound) || !title_bar_drawn(window.gobj()))
         return;
     const int needed = title_bar_width(window.gobj());
     if (wide_enough(needed))
@@ -142,6 +142,9 @@ int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options)
         content->show_all();
     fit_texts_to_screen(dialog);
     widen_to_title(dialog);
+    centre_within_work_area(dialog);
+    // Before the first map: window managers read the state there (the run would set it only once shown).
+    dialog.set_modal(true);
     const DialogEntrance entrance(GTK_WINDOW(dialog.gobj()));
     dialog.show_all();
     dialog.present();

@@ -1,5 +1,7 @@
 #include "screen/work_area.h"
 
+#include "desktop/work_areas.h"
+
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>
 
@@ -102,8 +104,9 @@ Area work_area_of(Gtk::Window& window)
     if (place.monitor == nullptr) {
         GdkRectangle area{0, 0, G_MAXSHORT, G_MAXSHORT};
         GdkMonitor* monitor = monitor_of(window);
+        place.smaller_than_toolkits = false;
         if (monitor != nullptr)
-            gdk_monitor_get_workarea(monitor, &area);
+            area = monitor_work_area(monitor, &place.smaller_than_toolkits);
         place.monitor = monitor;
         place.work_area = Area{area.x, area.y, area.width, area.height};
     }
@@ -125,6 +128,27 @@ std::optional<Area> least_work_area(Gtk::Window& window)
         least->height = std::min(least->height, half.height);
     }
     return least;
+}
+
+void centre_within_work_area(Gtk::Window& window)
+{
+    const Placement& place = placement_of(window);
+    if (place.monitor == nullptr || !place.smaller_than_toolkits || window.get_mapped())
+        return;
+    // The size GTK gives the window as it shows it: its default size where it has one, its natural size where not,
+    // never less than it needs; within what the work area leaves a dialog.
+    GtkRequisition least{};
+    GtkRequisition natural{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(window.gobj()), &least, &natural);
+    int width = -1;
+    int height = -1;
+    window.get_default_size(width, height);
+    const Area limits = limits_within(place.work_area);
+    width = std::min(limits.width, std::max(least.width, width > 0 ? width : natural.width));
+    height = std::min(limits.height, std::max(least.height, height > 0 ? height : natural.height));
+    const Area& area = place.work_area;
+    window.set_position(Gtk::WIN_POS_NONE);
+    window.move(area.x + std::max(0, (area.width - width) / 2), area.y + std::max(0, (area.height - height) / 2));
 }
 
 Area limits_within(const Area& work_area)

@@ -28,7 +28,8 @@ inline constexpr int frame_height_allowance = 48;
 struct Placement {
     GdkMonitor* monitor = nullptr;  // whose work area is known; null until it is asked for
     Area work_area{};
-    bool placed = false;  // the window has been configured since it was shown: x and y are its origin
+    bool smaller_than_toolkits = false;  // the work area leaves out docks that the toolkit centres windows over
+    bool placed = false;                 // the window has been configured since it was shown: x and y are its origin
     int x = 0;
     int y = 0;
     GdkDisplay* display = nullptr;
@@ -48,6 +49,12 @@ Area work_area_of(Gtk::Window& window);
 // smallest monitor each way, since no panel takes half a screen. A dialog that fits it fits on any monitor and
 // is fitted just as the real work area would fit it. Empty when no monitor is known.
 std::optional<Area> least_work_area(Gtk::Window& window);
+
+// GTK centres a window that it first shows within the work area it knows of the window's monitor: on all but the
+// primary monitor that is the whole monitor, docks and all, unless the window manager publishes one for each.
+// Where the work area found here is smaller, a window whose work area was asked for is centred within that
+// instead. Call just before the window is first shown.
+void centre_within_work_area(Gtk::Window& window);
 
 // What a dialog may take of a work area, leaving room for the window manager's frame around it.
 Area limits_within(const Area& work_area);

@@ -10,17 +10,24 @@ As a command it is tools/virtual-session:
 
 import os
 import select
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 from Xlib import X, XK, Xatom, display, protocol
-from Xlib.ext import xtest
+from Xlib.ext import randr, xtest
 
 # How long any wait may take: generous, because it is only ever reached when something is wrong (a state
 # that never comes). A loaded machine or a sanitizer build makes a state come later, never not at all.
 LIMIT = 60.0
+# A dialog holds back the keys (and shows its buttons insensitive) when the keyboard was used shortly before it
+# appeared, whichever window had it: a person typing for another window. The first input a test gives a program
+# comes at least this long after the keyboard's last use, as a person's would after reading the dialog (the
+# program's quiet time, 700 ms, and some more).
+FIRST_INPUT_QUIET_MS = 800
 
 
 def wait_for(condition, what, timeout=LIMIT, interval=0.02):
@@ -37,10 +44,11 @@ def wait_for(condition, what, timeout=LIMIT, interval=0.02):
         time.sleep(interval)
 
 
-def session_environment(display_name, bus=None, wayland=False):
+def session_environment(display_name, bus=None, wayland=False, base=None):
     """What every client of a private display gets: that display, its bus, and not the other kind of
-    display, so that nothing reaches the user's own desktop instead."""
-    environment = dict(os.environ)
+    display, so that nothing reaches the user's own desktop instead; on top of `base` (os.environ unless
+    given)."""
+    environment = dict(os.environ if base is None else base)
     if wayland:
         environment.pop("DISPLAY", None)
         environment["WAYLAND_DISPLAY"] = display_name
@@ -69,9 +77,10 @@ class SessionBus:
     """A private D-Bus session bus, stopped by its process id. Without any bus, the first GTK program on
     a display has D-Bus autolaunch one, with the accessibility services, and they outlive the run."""
 
-    def __init__(self):
+    def __init__(self, env=None):
+        """`env` is the environment of the bus and of the services it starts (os.environ unless given)."""
         started = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                                 stdin=subprocess.DEVNULL, capture_output=True, text=True)
+                                 stdin=subprocess.DEVNULL, capture_output=True, text=True, env=env)
         if started.returncode != 0:
             raise RuntimeError(f"dbus-daemon did not start: {started.stderr.strip()}")
         address, pid = started.stdout.split()
@@ -121,8 +130,7 @@ class XServer:
         read_end, write_end = os.pipe()
         # -noreset: the server keeps its state when its last client goes, as between two test cases.
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset", *arguments],
+            self._command(write_end, width, height) + ["-nolisten", "tcp", "-noreset", *arguments],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         try:
@@ -143,6 +151,11 @@ class XServer:
         self.atom_delete = self.x.intern_atom("WM_DELETE_WINDOW")
         self.atom_ping = self.x.intern_atom("_NET_WM_PING")
         self.pings = 0
+        self.last_key = 0.0
+        self.input_pid = None
+
+    def _command(self, displayfd, width, height):
+        return ["Xvfb", "-displayfd", str(displayfd), "-screen", "0", f"{width}x{height}x24"]
 
     @staticmethod
     def _display_number(reader, timeout):
@@ -180,10 +193,16 @@ class XServer:
     # Windows
 
     def windows_of(self, pid):
-        """Viewable top-level windows of pid or of a process below it, bottom to top."""
+        """Viewable top-level windows of pid or of a process below it, bottom to top; under a window manager
+        (which puts its frames where the windows were) the windows it manages, the newest last."""
         pids = set(process_tree(pid))
         found = []
-        for window in self.root.query_tree().children:
+        managed = self.root.get_full_property(self.x.intern_atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
+        if managed is not None:
+            candidates = [self.x.create_resource_object("window", window) for window in managed.value]
+        else:
+            candidates = self.root.query_tree().children
+        for window in candidates:
             try:
                 if window.get_attributes().map_state != X.IsViewable:
                     continue
@@ -288,6 +307,24 @@ class XServer:
             raise ValueError(f"no key for {name!r}")
         return code
 
+    def first_input_delay(self):
+        """The delay (XTEST's, in milliseconds, for the first event of an input) that brings the input to a
+        program that has had none from the test yet only once the keyboard has been quiet, as
+        FIRST_INPUT_QUIET_MS says; 0 for a program that has. The server itself holds the input back, so that its
+        own time says so however loaded the machine is; the program is the one whose window has the keyboard."""
+        focus = self.x.get_input_focus().focus
+        pid = None
+        if not isinstance(focus, int):
+            try:
+                prop = focus.get_full_property(self.atom_pid, Xatom.CARDINAL)
+                pid = prop.value[0] if prop is not None and len(prop.value) else None
+            except Exception:  # gone while we look
+                pass
+        if pid is not None and pid == self.input_pid:
+            return 0
+        self.input_pid = pid
+        return max(0, round(FIRST_INPUT_QUIET_MS - (time.monotonic() - self.last_key) * 1000))
+
     def key(self, combo, pause=None):
         """A key or a chord such as 'Return', 'alt+y', 'shift+Tab', 'ctrl+l'. Keys need no time between
         them: the server delivers them in order and GTK handles them in order, so what a key needs to have
@@ -296,11 +333,14 @@ class XServer:
         aliases = {"alt": "Alt_L", "ctrl": "Control_L", "shift": "Shift_L"}
         names = [aliases.get(part, part) for part in combo.split("+")]
         codes = [self._keycode(name) for name in names]
+        delay = self.first_input_delay()
         for code in codes:
-            xtest.fake_input(self.x, X.KeyPress, code)
+            xtest.fake_input(self.x, X.KeyPress, code, time=delay)
+            delay = 0
         for code in reversed(codes):
             xtest.fake_input(self.x, X.KeyRelease, code)
         self.x.sync()
+        self.last_key = time.monotonic()
 
     def type_text(self, text):
         for char in text:
@@ -311,18 +351,239 @@ class XServer:
             shifted = code != 0 and self.x.keycode_to_keysym(code, 0) != keysym
             self.key(("shift+" if shifted else "") + name)
 
+    def click_with(self, x, y, modifiers=()):
+        """A click at (x, y) on the screen with the modifier keys held ("ctrl", "shift")."""
+        codes = [self._keycode({"ctrl": "Control_L", "shift": "Shift_L"}[m]) for m in modifiers]
+        xtest.fake_input(self.x, X.MotionNotify, x=x, y=y, time=self.first_input_delay())
+        for code in codes:
+            xtest.fake_input(self.x, X.KeyPress, code)
+        xtest.fake_input(self.x, X.ButtonPress, 1)
+        xtest.fake_input(self.x, X.ButtonRelease, 1)
+        for code in reversed(codes):
+            xtest.fake_input(self.x, X.KeyRelease, code)
+        self.x.sync()
+        if codes:
+            self.last_key = time.monotonic()
+
     def click(self, window, x, y, button=1, after=0.0, times=1):
         """A press and release at (x, y) inside the window, `times` times in one go (2: a double click).
         `after` (seconds) has the server itself hold the press back that long after the input before it, so
         that the events' own times are that far apart however loaded the machine is (XTEST's delay)."""
         wx, wy, _, _ = self.geometry(window)
-        xtest.fake_input(self.x, X.MotionNotify, x=wx + x, y=wy + y)
+        xtest.fake_input(self.x, X.MotionNotify, x=wx + x, y=wy + y, time=self.first_input_delay())
         xtest.fake_input(self.x, X.ButtonPress, button, time=round(after * 1000))
         xtest.fake_input(self.x, X.ButtonRelease, button)
         for _ in range(times - 1):
             xtest.fake_input(self.x, X.ButtonPress, button)
             xtest.fake_input(self.x, X.ButtonRelease, button)
         self.x.sync()
+
+
+class TwoMonitorServer(XServer):
+    """A private Xorg with the dummy video driver and two monitors side by side, as a desktop with a second
+    screen shows them to its programs (Xvfb shows one monitor, whatever its screens); stopped as XServer is."""
+
+    CONFIG = """
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoAddGPU" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual {width} {height}
+    EndSubSection
+EndSection
+"""
+
+    def __init__(self, width=1280, height=1024, timeout=LIMIT):
+        """Each monitor width x height, the second to the right of the first."""
+        self.folder = tempfile.mkdtemp(prefix="qor-xorg-")
+        try:
+            super().__init__(width, height, timeout)
+            self._lay_out(width, height)
+        except BaseException:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            raise
+        self.monitors = [(0, 0, width, height), (width, 0, width, height)]
+
+    def _command(self, displayfd, width, height):
+        config = os.path.join(self.folder, "xorg.conf")
+        with open(config, "w") as out:
+            out.write(self.CONFIG.format(width=2 * width, height=height))
+        # The server itself, not the wrapper that lets only a console's user start it.
+        server = "/usr/lib/xorg/Xorg" if os.path.exists("/usr/lib/xorg/Xorg") else "Xorg"
+        return [server, "-displayfd", str(displayfd), "-config", config, "-logfile",
+                os.path.join(self.folder, "xorg.log"), "-novtswitch", "-sharevts"]
+
+    def _lay_out(self, width, height):
+        """The driver starts with one output lit: the first two get a mode of the size asked, side by side."""
+        root = self.root
+        resources = randr.get_screen_resources(root)
+        mode = next((m.id for m in resources.modes if (m.width, m.height) == (width, height)), None)
+        if mode is None:
+            raise RuntimeError(f"the dummy driver has no mode of {width}x{height}")
+        root.xrandr_set_screen_size(2 * width, height, 2 * width * 254 // 960, height * 254 // 960)
+        for index, (crtc, output) in enumerate(zip(resources.crtcs[:2], resources.outputs[:2])):
+            if index > 0:
+                randr.add_output_mode(self.x, output, mode)
+            randr.set_crtc_config(self.x, crtc, resources.config_timestamp, index * width, 0, mode,
+                                  randr.Rotate_0, [output])
+        self.x.sync()
+
+    def stop(self):
+        super().stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+# Window managers that prevent focus stealing, as Debian installs them, with what each needs to start on a
+# private display: its command line, and files in the home it is given.
+XFWM4_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfwm4" version="1.0">
+  <property name="general" type="empty">
+    <property name="prevent_focus_stealing" type="bool" value="true"/>
+  </property>
+</channel>
+"""
+WINDOW_MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], {}),
+    # xfwm4 lets new windows take the focus unless told not to, in the settings its bus service reads.
+    "xfwm4": (["xfwm4", "--compositor=off", "--sm-client-disable"],
+              {"config/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml": XFWM4_SETTINGS}),
+    "icewm": (["icewm"], {}),
+    # No wallpaper: its setter, not finding one, would show its complaint in a window of its own.
+    "fluxbox": (["fluxbox"], {".fluxbox/init": "session.configVersion: 13\nsession.styleOverlay: ~/.fluxbox/overlay\n",
+                              ".fluxbox/overlay": "background: none\n"}),
+    # A tiling window manager; its dialogs float. No bar: nothing here reads it.
+    "i3": (["i3", "-c", "{home}/i3-config"], {"i3-config": "# i3 config file (v4)\nfont pango:DejaVu Sans 10\n"}),
+}
+
+ANSWERING_FRAME_REQUESTS = {"openbox", "xfwm4", "icewm"}
+
+
+class WindowManager:
+    """One of WINDOW_MANAGERS managing a private X server, with a home and a session bus of its own; ready
+    once it answers a request, and killed by its process id. A window manager announces itself before it takes
+    in the windows already there, and frames a window mapped in between as one it found, shown on top but never
+    given the keyboard (xfwm4, now and then, on a loaded machine): so it is ready only once its event loop runs,
+    where every window mapped after it is a new one."""
+
+    def __init__(self, server, name, files=None):
+        """`files` (path in its home: text) come on top of the window manager's own."""
+        self.server = server
+        self.name = name
+        argv, files = WINDOW_MANAGERS[name][0], {**WINDOW_MANAGERS[name][1], **(files or {})}
+        if shutil.which(argv[0]) is None:
+            raise RuntimeError(f"{name} is not installed (tools/packages.txt names it)")
+        self.home = tempfile.mkdtemp(prefix=f"qor-{name}-")
+        for path, text in files.items():
+            path = os.path.join(self.home, path)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as out:
+                out.write(text)
+        # The bus starts the services a window manager reads its settings from (xfconf), with the settings
+        # above; no accessibility services: nothing here reads them, and they would outlive a killed test.
+        self.base = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                         NO_AT_BRIDGE="1")
+        self.bus = SessionBus(env=self.base)
+        self.process = None
+        try:
+            self.process = subprocess.Popen([part.format(home=self.home) for part in argv],
+                                            env=session_environment(server.name, self.bus, base=self.base),
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL)
+            wait_for(self._announced, f"{name} managing the screen")
+            self._wait_for_event_loop()
+        except BaseException:
+            self.stop()
+            raise
+
+    def environment(self, env=None):
+        """The environment of a program run on the desktop: its display and bus, and the home of the desktop's
+        settings."""
+        return run_environment(self.server.name, self.bus, env={"XDG_CONFIG_HOME": self.base["XDG_CONFIG_HOME"],
+                                                                **(env or {})})
+
+    def stop(self):
+        # Killed, not asked: a loaded machine has seen xfwm4 take more than a minute over a termination request.
+        if self.process is not None:
+            self.process.kill()
+            self.process.wait()
+        self.bus.stop()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def root_value(self, name, kind=Xatom.CARDINAL):
+        prop = self.server.root.get_full_property(self.server.x.intern_atom(name), kind)
+        return list(prop.value) if prop is not None else None
+
+    def supports(self, name):
+        return self.server.x.intern_atom(name) in (self.root_value("_NET_SUPPORTED", Xatom.ATOM) or [])
+
+    def _announced(self):
+        """It names a window of its own on the root window as it takes over the screen, and its workspaces."""
+        if self.process.poll() is not None:
+            raise RuntimeError(f"{self.name} ended with {self.process.returncode}")
+        check = self.root_value("_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW)
+        if not check or self.root_value("_NET_CURRENT_DESKTOP") is None:
+            return False
+        own = self.server.x.create_resource_object("window", check[0])
+        try:
+            mark = own.get_full_property(self.server.x.intern_atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW)
+        except Exception:  # announced before the window exists
+            return False
+        return mark is not None and list(mark.value) == check
+
+    def _wait_for_event_loop(self):
+        """Its answer to a request sent now: the frame a window of the test's own would get, never shown; where
+        it answers no such request (i3, and fluxbox for a window not shown), a window shown and taken in, then
+        gone."""
+        x = self.server.x
+        probe = self.server.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        try:
+            if self.name in ANSWERING_FRAME_REQUESTS:
+                request = protocol.event.ClientMessage(
+                    window=probe, client_type=x.intern_atom("_NET_REQUEST_FRAME_EXTENTS"), data=(32, [0] * 5))
+
+                def answered():
+                    if probe.get_full_property(x.intern_atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL) is not None:
+                        return True
+                    # Asked again until answered: openbox, just started, lets a request go now and then.
+                    self.server.root.send_event(request,
+                                                event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+                    x.sync()
+                    return False
+                wait_for(answered, f"{self.name} answering a request", interval=0.25)
+            else:
+                probe.map()
+                x.sync()
+                wait_for(lambda: probe.get_full_property(x.intern_atom("WM_STATE"), 0) is not None,
+                         f"{self.name} taking in a window")
+        finally:
+            probe.destroy()
+            x.sync()
+        wait_for(lambda: probe.id not in (self.root_value("_NET_CLIENT_LIST", Xatom.WINDOW) or []),
+                 f"{self.name} letting a window go")
 
 
 def run_in_session(argv):

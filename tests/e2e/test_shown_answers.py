@@ -4,9 +4,6 @@ however they were reached, and the name a file chooser shows while its folder lo
 
 import os
 
-from Xlib import X
-from Xlib.ext import xtest
-
 from a11y_session import AccessibilityTestCase
 from session import wait_for
 from xsession import main
@@ -50,17 +47,7 @@ class ScreenReaderTestCase(AccessibilityTestCase):
     def click_at(self, accessible, modifiers=()):
         """A real click in the middle of the accessible, with the modifier keys held."""
         extents = accessible.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
-        x, y = extents.x + extents.width // 2, extents.y + extents.height // 2
-        server = self.server
-        codes = [server._keycode({"ctrl": "Control_L", "shift": "Shift_L"}[m]) for m in modifiers]
-        xtest.fake_input(server.x, X.MotionNotify, x=x, y=y)
-        for code in codes:
-            xtest.fake_input(server.x, X.KeyPress, code)
-        xtest.fake_input(server.x, X.ButtonPress, 1)
-        xtest.fake_input(server.x, X.ButtonRelease, 1)
-        for code in reversed(codes):
-            xtest.fake_input(server.x, X.KeyRelease, code)
-        server.x.sync()
+        self.server.click_with(extents.x + extents.width // 2, extents.y + extents.height // 2, modifiers)
 
 
 class ListSelections(ScreenReaderTestCase):

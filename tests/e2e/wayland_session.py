@@ -13,6 +13,8 @@ import subprocess
 import tempfile
 import unittest
 
+from Xlib import X
+
 from session import LIMIT, run_environment, wait_for
 
 PROGRAM = os.environ.get("QOR_DIALOGS", "")
@@ -21,6 +23,18 @@ PROGRAM = os.environ.get("QOR_DIALOGS", "")
 SEAT_NOISE = re.compile(rb"^\s*$|^\(QOR-dialogs:\d+\): Gdk-CRITICAL \*\*: [0-9:.]+: gdk_(seat|device)_\w+: "
                         rb"assertion '[^']*' failed$")
 PROTOCOL_LINE = re.compile(rb"^\[\s*[0-9.]+\]\s+(->)?\s*\S+[@#]\d+\.")
+
+
+def stop_compositor(process, runtime):
+    """Asked to end, and killed if it does not; its runtime directory removed."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=LIMIT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    shutil.rmtree(runtime, ignore_errors=True)
 
 
 class Weston:
@@ -54,14 +68,76 @@ class Weston:
                                env={"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DEBUG": "client", **(extra or {})})
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=LIMIT)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        stop_compositor(self.process, self.runtime)
+
+
+class NestedCompositor:
+    """A Wayland compositor (weston, or sway as a user of its own: it refuses to run as root) shown in a
+    window on a private X server, as its X11 backend does: keys pressed on the X server while that window
+    has the keyboard reach the Wayland window the compositor gives them to, so that a test types as a person
+    at the compositor does. Stopped by its process id."""
+
+    SERVICE_USER = 65534
+
+    def __init__(self, server, kind):
+        self.server = server
+        self.kind = kind
+        if shutil.which(kind) is None:
+            raise RuntimeError(f"{kind} is not installed (tools/packages.txt names it)")
+        self.runtime = tempfile.mkdtemp(prefix=f"qor-{kind}-")
+        os.chmod(self.runtime, 0o700)
+        env = {name: value for name, value in os.environ.items() if name != "WAYLAND_DISPLAY"}
+        env.update(DISPLAY=server.name, XDG_RUNTIME_DIR=self.runtime)
+        if kind == "weston":
+            self.socket = "qor-weston"
+            argv = ["weston", "--backend=x11-backend.so", f"--socket={self.socket}", "--use-pixman", "--no-config",
+                    "--shell=desktop-shell.so", "--idle-time=0", "--width=1024", "--height=768"]
+        else:
+            config = os.path.join(self.runtime, "config")
+            with open(config, "w") as out:
+                out.write("")  # no bar, no key bindings: nothing here uses them
+            os.chown(self.runtime, self.SERVICE_USER, self.SERVICE_USER)
+            os.chown(config, self.SERVICE_USER, self.SERVICE_USER)
+            self.socket = None
+            env.update(HOME=self.runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman", WLR_X11_OUTPUTS="1")
+            argv = ["setpriv", f"--reuid={self.SERVICE_USER}", f"--regid={self.SERVICE_USER}", "--clear-groups",
+                    "sway", "--config", config]
+        self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        try:
+            self.window = wait_for(self._shown, f"{kind} showing its output")
+        except BaseException:
+            self.stop()
+            raise
+
+    def _shown(self):
+        """The compositor's window on the X server, once it listens on its socket."""
+        if self.process.poll() is not None:
+            raise RuntimeError(f"{self.kind} ended with {self.process.returncode}")
+        if self.socket is None:
+            found = [name for name in os.listdir(self.runtime)
+                     if name.startswith("wayland-") and not name.endswith(".lock")]
+            if not found:
+                return None
+            self.socket = found[0]
+        if not os.path.exists(os.path.join(self.runtime, self.socket)):
+            return None
+        shown = [window for window in self.server.root.query_tree().children
+                 if window.get_attributes().map_state == X.IsViewable]
+        return shown[-1] if shown else None
+
+    def environment(self, env=None):
+        """The environment of a Wayland client of the compositor."""
+        return run_environment(self.socket, wayland=True, env={"XDG_RUNTIME_DIR": self.runtime, **(env or {})})
+
+    def stop(self):
+        stop_compositor(self.process, self.runtime)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
 
 
 class Trace:

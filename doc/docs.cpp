@@ -250,8 +250,8 @@ names no display.
 .B DESKTOP_STARTUP_ID
 The startup id of the launcher that started the script (X11). A dialog that appears within about a second of
 the launch is part of that start; an older id is spent: the launcher is told the start is complete, and the
-dialog appears as a new window, on the workspace the user is on now and in front. An id that is not UTF\-8
-is spent alike.
+dialog appears as a new window, on the workspace the user is on now and in front. An id dated ahead of the
+display's clock, or one that is not UTF\-8, is spent alike.
 .TP
 .BR LANGUAGE ", " LC_ALL ", " LC_MESSAGES ", " LANG
 The language of the dialogs' own titles and button labels. What a script reads is the same in every
@@ -311,10 +311,14 @@ label or title whole, and the answer keeps the whole value.
 Of the marks stacked on one letter (accents and the like) at most 32 in a row are shown; answers keep
 them all.
 .IP \(bu 2
-On X11, keys that someone was typing into another window as the dialog appeared are not taken by the dialog
-(nor do they press its buttons) until the keyboard has been quiet for about 0.7 seconds; with nobody typing,
-keys act at once. On Wayland the compositor decides where the dialog appears, whether it comes to the front
-and which window gets the keys.
+Keys that someone was typing as the dialog appeared (into another window, or just before, whichever window
+had the keyboard) are not taken by the dialog, nor do they press its buttons, until the keyboard has been
+quiet for about 0.7 seconds; meanwhile the dialog shows its buttons insensitive, and clicking them does
+nothing. With nobody typing, keys act at once. On Wayland a dialog sees only its own keys: a key pressed
+within 0.7 seconds of the dialog getting the keyboard, or held down as it came, counts as typed for another
+window; a person who reads the dialog and then answers is never held back. When the keys have been held
+back and the dialog is not the active window, it asks once more to be put in front (X11); on Wayland the
+compositor decides where the dialog appears and whether it comes to the front.
 .IP \(bu 2
 A dialog is at least as wide as its title needs, with room for the window manager's buttons, unless that is
 wider than the work area.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace qor {
@@ -59,7 +60,9 @@ std::uint32_t startup_id_time(const char* startup_id)
 
 bool startup_id_spent(std::uint32_t launched, std::uint32_t now)
 {
-    return static_cast<std::int32_t>(now - launched) > static_cast<std::int32_t>(startup_id_lifetime_ms);
+    const auto since = static_cast<std::int32_t>(now - launched);
+    // A launch ahead of the display's time is none a launcher made on this display: a start that is not going on.
+    return since < 0 || since > static_cast<std::int32_t>(startup_id_lifetime_ms);
 }
 
 // The launcher's id names a start the person has since moved on from (they clicked elsewhere, changed the
@@ -83,8 +86,12 @@ void let_spent_startup_id_go(GtkWidget* dialog)
     gdk_notify_startup_complete();
     // NOTE: GTK would say so once more when the window maps.
     gtk_window_set_auto_startup_notification(FALSE);
-    // NOTE: GDK sets the id on the process's group leader window as it opens the display, for every window
-    // of the process; GTK 3 has no way to take it back.
+    // NOTE: GDK stamps every window it shows with the launch time of the id, where that is later than the
+    // window's own (as for an id dated ahead of the display): an id of the display's time now is the one way
+    // GTK 3 offers to change it. It sets the id on the process's group leader window, for every window of the
+    // process, and has no way to take it back.
+    const std::string restamped = "spent_TIME" + std::to_string(now);
+    gdk_x11_display_set_startup_notification_id(display, restamped.c_str());
     XDeleteProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_display_get_default_group(display)),
                     gdk_x11_get_xatom_by_name_for_display(display, "_NET_STARTUP_ID"));
     gdk_x11_window_set_user_time(window, now);

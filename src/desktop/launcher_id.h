@@ -16,7 +16,8 @@ constexpr std::uint32_t startup_id_lifetime_ms = 1000;
 // the two agree on which time the window was stamped with.
 std::uint32_t startup_id_time(const char* startup_id);
 
-// Whether a startup id launched at `launched` is spent at `now`, both in the display's time, which wraps around.
+// Whether a startup id launched at `launched` is spent at `now`, both in the display's time, which wraps around:
+// launched longer ago than its lifetime, or dated ahead of the display.
 bool startup_id_spent(std::uint32_t launched, std::uint32_t now);
 
 // A launcher's spent startup id let go of before the dialog is first shown, so that the window manager treats the

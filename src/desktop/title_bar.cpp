@@ -48,6 +48,18 @@ PangoFontDescription* title_font(GtkWidget* widget)
 constexpr int bold_widening_percent = 125;
 constexpr int bold_widening_px = 1;
 
+// A window manager draws the title in a font of its own, which may be larger than the toolkit's title font (icewm:
+// 12 points where the toolkit has 10): the title is measured as if it were as large as this, in points, at least.
+constexpr double largest_title_points = 12;
+
+double title_scale(const PangoFontDescription* font)
+{
+    const double size = pango_font_description_get_size(font) / double(PANGO_SCALE);
+    // An absolute size is in pixels, of 96 to the inch.
+    const double points = pango_font_description_get_size_is_absolute(font) ? size * 72 / 96 : size;
+    return points > 0 && points < largest_title_points ? largest_title_points / points : 1.0;
+}
+
 enum class TitleFace {
     as_drawn,  // the title font itself
     regular,   // its family and size at the regular weight, which the window's own text has already loaded
@@ -70,9 +82,11 @@ int measured_title_bar(GtkWindow* window, TitleFace face)
     // A title bar has one line, whatever the title holds.
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     const bool widened = face == TitleFace::regular;
+    double scale = 1.0;
     if (PangoFontDescription* font = title_font(widget)) {
         if (widened)
             pango_font_description_set_weight(font, PANGO_WEIGHT_NORMAL);
+        scale = title_scale(font);
         pango_layout_set_font_description(layout, font);
         pango_font_description_free(font);
     }
@@ -82,7 +96,7 @@ int measured_title_bar(GtkWindow* window, TitleFace face)
     g_object_unref(layout);
     if (widened)
         width = width * bold_widening_percent / 100 + characters * bold_widening_px;
-    return width + title_air + title_bar_buttons * (height + title_bar_button_air);
+    return static_cast<int>(width * scale) + title_air + title_bar_buttons * (height + title_bar_button_air);
 }
 
 }  // namespace

@@ -23,61 +23,6 @@ struct Owned {
     ~Owned() { std::free(reply); }
 };
 
-// What a dock reserves along one edge of the screen (_NET_WM_STRUT_PARTIAL): `size` pixels in from that edge,
-// from `start` to `end` along it.
-struct Strut {
-    enum Edge { left, right, top, bottom } edge;
-    long size;
-    long start;
-    long end;
-};
-
-// The struts of one window: the partial ones where it has them, else the whole edges of _NET_WM_STRUT.
-void add_struts(std::vector<Strut>& struts, const std::vector<std::uint32_t>& values, bool partial, long width,
-                long height)
-{
-    const std::array<Strut::Edge, 4> edges{Strut::left, Strut::right, Strut::top, Strut::bottom};
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        if (values[i] == 0)
-            continue;
-        const long along = edges[i] == Strut::left || edges[i] == Strut::right ? height : width;
-        const long start = partial ? values[4 + 2 * i] : 0;
-        const long end = partial ? values[5 + 2 * i] : along - 1;
-        struts.push_back(Strut{edges[i], values[i], start, end});
-    }
-}
-
-// The area left of `area` (a monitor's) once the struts that lie over it are taken away, edge by edge.
-GdkRectangle less_struts(GdkRectangle area, const std::vector<Strut>& struts, long width, long height)
-{
-    long left = area.x;
-    long top = area.y;
-    long right = area.x + area.width;
-    long bottom = area.y + area.height;
-    for (const Strut& strut : struts) {
-        switch (strut.edge) {
-        case Strut::left:
-            if (strut.start < bottom && strut.end >= top && strut.size > left)
-                left = std::min(right, strut.size);
-            break;
-        case Strut::right:
-            if (strut.start < bottom && strut.end >= top && width - strut.size < right)
-                right = std::max(left, width - strut.size);
-            break;
-        case Strut::top:
-            if (strut.start < right && strut.end >= left && strut.size > top)
-                top = std::min(bottom, strut.size);
-            break;
-        case Strut::bottom:
-            if (strut.start < right && strut.end >= left && height - strut.size < bottom)
-                bottom = std::max(top, height - strut.size);
-            break;
-        }
-    }
-    return GdkRectangle{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                        static_cast<int>(bottom - top)};
-}
-
 std::vector<std::uint32_t> cardinals(xcb_get_property_reply_t* reply, std::size_t count)
 {
     if (reply == nullptr || reply->format != 32 || xcb_get_property_value_length(reply) < 4 * int(count))
@@ -130,6 +75,50 @@ std::vector<Strut> docks_struts(GdkDisplay* display, long width, long height)
 }
 
 }  // namespace
+
+void add_struts(std::vector<Strut>& struts, const std::vector<std::uint32_t>& values, bool partial, long width,
+                long height)
+{
+    const std::array<Strut::Edge, 4> edges{Strut::left, Strut::right, Strut::top, Strut::bottom};
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (values[i] == 0)
+            continue;
+        const long along = edges[i] == Strut::left || edges[i] == Strut::right ? height : width;
+        const long start = partial ? values[4 + 2 * i] : 0;
+        const long end = partial ? values[5 + 2 * i] : along - 1;
+        struts.push_back(Strut{edges[i], values[i], start, end});
+    }
+}
+
+GdkRectangle less_struts(GdkRectangle area, const std::vector<Strut>& struts, long width, long height)
+{
+    long left = area.x;
+    long top = area.y;
+    long right = area.x + area.width;
+    long bottom = area.y + area.height;
+    for (const Strut& strut : struts) {
+        switch (strut.edge) {
+        case Strut::left:
+            if (strut.start < bottom && strut.end >= top && strut.size > left)
+                left = std::min(right, strut.size);
+            break;
+        case Strut::right:
+            if (strut.start < bottom && strut.end >= top && width - strut.size < right)
+                right = std::max(left, width - strut.size);
+            break;
+        case Strut::top:
+            if (strut.start < right && strut.end >= left && strut.size > top)
+                top = std::min(bottom, strut.size);
+            break;
+        case Strut::bottom:
+            if (strut.start < right && strut.end >= left && height - strut.size < bottom)
+                bottom = std::max(top, height - strut.size);
+            break;
+        }
+    }
+    return GdkRectangle{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                        static_cast<int>(bottom - top)};
+}
 
 GdkRectangle monitor_work_area(GdkMonitor* monitor, bool* smaller)
 {

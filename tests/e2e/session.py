@@ -513,11 +513,13 @@ class WindowManager:
             self.stop()
             raise
 
+    def variables(self):
+        """What a program run on the desktop gets beyond its display: the desktop's bus and settings."""
+        return {"DBUS_SESSION_BUS_ADDRESS": self.bus.address, "XDG_CONFIG_HOME": self.base["XDG_CONFIG_HOME"]}
+
     def environment(self, env=None):
-        """The environment of a program run on the desktop: its display and bus, and the home of the desktop's
-        settings."""
-        return run_environment(self.server.name, self.bus, env={"XDG_CONFIG_HOME": self.base["XDG_CONFIG_HOME"],
-                                                                **(env or {})})
+        """The environment of a program run on the desktop."""
+        return run_environment(self.server.name, env={**self.variables(), **(env or {})})
 
     def stop(self):
         # Killed, not asked: a loaded machine has seen xfwm4 take more than a minute over a termination request.
@@ -541,11 +543,14 @@ class WindowManager:
         return self.server.x.intern_atom(name) in (self.root_value("_NET_SUPPORTED", Xatom.ATOM) or [])
 
     def _announced(self):
-        """It names a window of its own on the root window as it takes over the screen, and its workspaces."""
+        """It names a window of its own on the root window as it takes over the screen, then its workspaces and
+        (where it publishes one) the work area they leave."""
         if self.process.poll() is not None:
             raise RuntimeError(f"{self.name} ended with {self.process.returncode}")
         check = self.root_value("_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW)
         if not check or self.root_value("_NET_CURRENT_DESKTOP") is None:
+            return False
+        if self.supports("_NET_WORKAREA") and not self.root_value("_NET_WORKAREA"):
             return False
         own = self.server.x.create_resource_object("window", check[0])
         try:

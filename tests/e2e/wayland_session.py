@@ -72,10 +72,10 @@ class Weston:
 
 
 class NestedCompositor:
-    """A Wayland compositor (weston, or sway as a user of its own: it refuses to run as root) shown in a
-    window on a private X server, as its X11 backend does: keys pressed on the X server while that window
-    has the keyboard reach the Wayland window the compositor gives them to, so that a test types as a person
-    at the compositor does. Stopped by its process id."""
+    """A Wayland compositor (weston, or sway, as a user of its own where the tests run as root, which sway
+    refuses) shown in a window on a private X server, as its X11 backend does: keys pressed on the X server
+    while that window has the keyboard reach the Wayland window the compositor gives them to, so that a test
+    types as a person at the compositor does. Stopped by its process id."""
 
     SERVICE_USER = 65534
 
@@ -96,12 +96,14 @@ class NestedCompositor:
             config = os.path.join(self.runtime, "config")
             with open(config, "w") as out:
                 out.write("")  # no bar, no key bindings: nothing here uses them
-            os.chown(self.runtime, self.SERVICE_USER, self.SERVICE_USER)
-            os.chown(config, self.SERVICE_USER, self.SERVICE_USER)
             self.socket = None
             env.update(HOME=self.runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman", WLR_X11_OUTPUTS="1")
-            argv = ["setpriv", f"--reuid={self.SERVICE_USER}", f"--regid={self.SERVICE_USER}", "--clear-groups",
-                    "sway", "--config", config]
+            argv = ["sway", "--config", config]
+            if os.geteuid() == 0:
+                os.chown(self.runtime, self.SERVICE_USER, self.SERVICE_USER)
+                os.chown(config, self.SERVICE_USER, self.SERVICE_USER)
+                argv = ["setpriv", f"--reuid={self.SERVICE_USER}", f"--regid={self.SERVICE_USER}", "--clear-groups",
+                        *argv]
         self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         try:

@@ -30,7 +30,7 @@ TEST(StartupIdTime, IsTheNumberAfterTheLastTimeMark)
     }
 }
 
-TEST(StartupIdSpent, AfterMoreThanASecondOfTheDisplaysTime)
+TEST(StartupIdSpent, AfterMoreThanASecondOfTheDisplaysTimeOrAheadOfIt)
 {
     EXPECT_FALSE(startup_id_spent(5000, 5000));
     EXPECT_FALSE(startup_id_spent(5000, 5000 + startup_id_lifetime_ms));
@@ -39,8 +39,10 @@ TEST(StartupIdSpent, AfterMoreThanASecondOfTheDisplaysTime)
     // The display's time wraps around after 49 days; a launch just before that is a launch all the same.
     EXPECT_TRUE(startup_id_spent(0xFFFFFF00u, 0x00000400u));
     EXPECT_FALSE(startup_id_spent(0xFFFFFF00u, 0x00000010u));
-    // A time ahead of the display's (another display's clock, a launcher's own) is no sign of a start long past.
-    EXPECT_FALSE(startup_id_spent(10'000, 5000));
+    // A time ahead of the display's (another display's clock, a launcher's own) names no start going on here.
+    EXPECT_TRUE(startup_id_spent(10'000, 5000));
+    EXPECT_TRUE(startup_id_spent(5001, 5000));
+    EXPECT_TRUE(startup_id_spent(0x00000010u, 0xFFFFFF00u));
 }
 
 }  // namespace

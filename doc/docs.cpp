@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -336,17 +337,55 @@ picked=$(QOR\-dialogs \-\-list \-\-checklist \-\-column Pick \-\-column Item \e
     return page;
 }
 
-std::string completion()
+std::string option_word(const OptionSpec& spec)
+{
+    return "--" + std::string(spec.name) + (qor::takes_value(spec) ? "=" : "");
+}
+
+void add_word(std::string& words, const OptionSpec& spec)
+{
+    words += (words.empty() ? "" : " ") + option_word(spec);
+}
+
+// What a Tab offers before any dialog option: the dialog options first, then every other option that does
+// something, in the order of the table.
+std::string words_without_dialog()
 {
     std::string words;
+    for (const OptionSpec& spec : qor::option_table())
+        if (spec.group == OptionGroup::Dialog)
+            add_word(words, spec);
+    for (const OptionSpec& spec : qor::option_table())
+        if (spec.group != OptionGroup::Dialog && spec.group != OptionGroup::Compatibility)
+            add_word(words, spec);
+    return words;
+}
+
+// What a Tab offers after a dialog option: the options that dialog reads, its own before the common ones.
+std::string words_of(qor::DialogKind kind)
+{
+    std::string words;
+    for (const bool common : {false, true})
+        for (const OptionSpec& spec : qor::option_table())
+            if (spec.read_by.has(kind) && (spec.group == OptionGroup::Common) == common)
+                add_word(words, spec);
+    return words;
+}
+
+std::string completion()
+{
     std::string value_options;
+    std::string dialog_cases;
+    std::string dialog_options;
     for (const OptionSpec& spec : qor::option_table()) {
         const std::string option = "--" + std::string(spec.name);
         if (qor::takes_value(spec))
             value_options += (value_options.empty() ? "" : "|") + option;
-        // Accepted so that old scripts keep working, but doing nothing: not worth offering.
-        if (spec.group != OptionGroup::Compatibility)
-            words += (words.empty() ? "" : " ") + option + (qor::takes_value(spec) ? "=" : "");
+        if (spec.type == qor::OptionType::Dialog) {
+            dialog_options += (dialog_options.empty() ? "" : "|") + option;
+            dialog_cases +=
+                "    " + option + ") words=\"" + words_of(std::get<qor::DialogKind>(spec.target)) + "\" ;;\n";
+        }
     }
     // Where "=" breaks words (bash's default), "--filename=/tm" reaches the function as the three words
     // "--filename", "=" and "/tm"; where it does not, as one word whose value must keep its "--filename=".
@@ -354,6 +393,7 @@ std::string completion()
            "_qor_dialogs()\n"
            "{\n"
            "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} option= prefix=\n"
+           "    local dialog= words= i\n"
            "    COMPREPLY=()\n"
            "    if [[ $cur == = ]]; then\n"
            "        option=$prev cur=\n"
@@ -367,18 +407,39 @@ std::string completion()
            ") option=$prev ;; esac\n"
            "    fi\n"
            "    if [[ -n $option ]]; then\n"
-           "        if [[ $option == --filename ]]; then\n"
+           "        case $option in\n"
+           "        --filename)\n"
            "            local IFS=$'\\n'\n"
            "            compopt -o filenames 2>/dev/null\n"
-           "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-           "            [[ -n $prefix ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$prefix}\")\n"
-           "        fi\n"
+           "            COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
+           "        --print-column)\n"
+           "            COMPREPLY=($(compgen -W ALL -- \"$cur\")) ;;\n"
+           "        esac\n"
+           "        [[ -n $prefix ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$prefix}\")\n"
            "        return 0\n"
            "    fi\n"
-           "    if [[ $cur == -* ]]; then\n"
-           "        COMPREPLY=($(compgen -W \"" +
-           words +
-           "\" -- \"$cur\"))\n"
+           "    # The dialog option on the line, if any: the value of an option may look like one.\n"
+           "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+           "        if [[ ${COMP_WORDS[i+1]} == = ]]; then\n"
+           "            ((i += 2))\n"
+           "            continue\n"
+           "        fi\n"
+           "        case ${COMP_WORDS[i]} in\n"
+           "        " +
+           dialog_options +
+           ") dialog=${COMP_WORDS[i]} ;;\n"
+           "        " +
+           value_options +
+           ") ((i++)) ;;\n"
+           "        esac\n"
+           "    done\n"
+           "    case $dialog in\n" +
+           dialog_cases + "    *) words=\"" + words_without_dialog() +
+           "\" ;;\n"
+           "    esac\n"
+           "    if [[ -z $cur || $cur == -* ]]; then\n"
+           "        compopt -o nosort 2>/dev/null\n"
+           "        COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
            "        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null\n"
            "    fi\n"
            "    return 0\n"

@@ -209,6 +209,10 @@ selects every row; Return: OK with the selected rows; Space: OK with the row und
 The arrow keys, Page Up, Page Down, Home and End move the cursor and change no box. Space ticks or
 clears the box of the cursor's row (in a radio list: chooses that row). Return: OK with the boxes as
 they stand (0); it ticks nothing itself.
+With the mouse, a click on a box ticks or clears it (in a radio list: chooses that row), and a click on
+a row's text only moves the cursor there. A double click answers what it points at: on a box it is
+two clicks on that box, and the dialog stays open; on a row's text, in a radio list it chooses that
+row and presses OK (0), in a check list it presses OK with the boxes as they stand (0).
 .TP
 \fB\-\-file\-selection\fR
 GTK's file chooser, with its own keys. Return: Open or Save with the selected or typed name (0).

@@ -128,12 +128,17 @@ Debian's \fBawk\fR, mawk, also reads its input a block at a time, so neither \fB
 \fBfflush()\fR helps it: run it as \fBawk \-W interactive\fR.
 .PP
 Under \fB\-\-auto\-close\fR the dialog is gone once it is finished, and so is the reading end of
-its pipe (after Cancel too). A program that then writes another line into the pipe is killed by
-SIGPIPE: the shell reports 141, under \fBset \-o pipefail\fR as the status of the whole pipeline,
-and under \fBset \-e\fR as well the script ends there without a word. A writer that may still print
-once the bar is full ignores the signal and drops the lines that no longer reach the dialog
-(\fBtrap '' PIPE\fR, then \fBprintf ... 2>/dev/null || true\fR); or it never prints 100 and lets the end
-of its output finish the dialog.
+its pipe; Cancel, Escape and the close button end it too. A program that then writes another line
+into the pipe is killed by SIGPIPE: the shell reports 141, under \fBset \-o pipefail\fR as the status
+of the whole pipeline unless a command to its right failed too. That is what stops a loop of the
+script's own that writes a line before each step (see EXAMPLES): at Cancel it ends with its next line,
+after the step in progress, and the pipeline's status is the dialog's 1. But a writer that still
+writes once the bar is full, when the dialog has closed itself, dies the same way, and under
+\fBset \-euo pipefail\fR the script ends there with 141 and no message. Such a writer ignores the
+signal, so that a line nobody reads fails instead (\fBtrap '' PIPE\fR), stops at a failed line while
+the bar is not full (\fBprintf ... || return\fR), and lets failed lines pass once it is full
+(\fB|| true\fR); or it never writes 100 and lets the end of its output finish the dialog. The README
+shows such a writer, and how to stop a job that runs beside the dialog, or behind a filter, at once.
 .SH ANSWERS
 An answer is one line on standard output, written and flushed before the program exits.
 .TP
@@ -326,16 +331,25 @@ characters; answers keep their bytes.
 Font sizes in markup beyond the 65535 pixels of the largest font are held at that size; the
 settings' font size is held at 256 points.
 .SH EXAMPLES
+Each example stops at Cancel, at Escape and at the window's close button, also in a script that runs
+under \fBset \-euo pipefail\fR: "&&" and "|| exit" skip what comes after the dialog, and the copying
+loop's next line finds nobody reading, so that the shell ends the loop there (SIGPIPE), after the file
+in progress, and the script ends with 1, the dialog's status. "$backup" stands for the folder that the
+copies go to.
+.PP
 .nf
 QOR\-dialogs \-\-question \-\-text "Delete <b>3</b> files?" && rm \-\- "$@"
 
 name=$(QOR\-dialogs \-\-entry \-\-text "Name:") || exit
 
 picked=$(QOR\-dialogs \-\-list \-\-checklist \-\-column Pick \-\-column Item \e
-         TRUE apple FALSE pear)
+         TRUE apple FALSE pear) || exit
 
-( for i in 10 50 100; do echo "# step $i"; echo $i; sleep 1; done ) |
-    QOR\-dialogs \-\-progress \-\-text "Working" \-\-auto\-close
+n=0
+for f in "$@"; do
+    echo "# Copying $f"; cp \-\- "$f" "$backup/"
+    n=$((n + 1)); echo $((n * 100 / $#))
+done | QOR\-dialogs \-\-progress \-\-text "Copying" \-\-auto\-close
 .fi
 )";
     return page;

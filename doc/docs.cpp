@@ -32,15 +32,64 @@ std::string roff(std::string_view text)
     return out;
 }
 
+std::string bold_option(std::string_view name)
+{
+    return "\\fB\\-\\-" + roff(name) + "\\fR";
+}
+
+// The dialog options, as the manual names them, of the dialogs in the set that `wanted` picks out.
+std::string dialog_names(qor::DialogSet set, bool wanted)
+{
+    std::string names;
+    for (const OptionSpec& spec : qor::option_table()) {
+        if (spec.type != qor::OptionType::Dialog || set.has(std::get<qor::DialogKind>(spec.target)) != wanted)
+            continue;
+        names += (names.empty() ? "" : ", ") + bold_option(spec.name);
+    }
+    return names;
+}
+
+// The dialog whose own section a group is: none for the dialog options, the common, help and compatibility ones.
+qor::DialogSet own_dialog(OptionGroup group)
+{
+    switch (group) {
+    case OptionGroup::Progress:
+        return {qor::DialogKind::Progress};
+    case OptionGroup::FileSelection:
+        return {qor::DialogKind::FileSelection};
+    case OptionGroup::Entry:
+        return {qor::DialogKind::Entry};
+    case OptionGroup::List:
+        return {qor::DialogKind::List};
+    case OptionGroup::Scale:
+        return {qor::DialogKind::Scale};
+    default:
+        return {};
+    }
+}
+
+// Said of an option that not every dialog of its section reads, from the table's readers: a common option
+// that some dialogs ignore, or an option of one dialog that another reads as well.
+std::string readers_note(const OptionSpec& spec)
+{
+    if (spec.read_by.empty())
+        return {};
+    if (spec.group == OptionGroup::Common)
+        return spec.read_by == qor::DialogSet::every() ? std::string()
+                                                       : " Not read by " + dialog_names(spec.read_by, false) + ".";
+    const qor::DialogSet others = spec.read_by.without(own_dialog(spec.group));
+    return others.empty() ? std::string() : " Also read by " + dialog_names(others, true) + ".";
+}
+
 void option_entries(std::string& page, OptionGroup group)
 {
     for (const OptionSpec& spec : qor::option_table()) {
         if (spec.group != group)
             continue;
-        page += ".TP\n\\fB\\-\\-" + roff(spec.name) + "\\fR";
+        page += ".TP\n" + bold_option(spec.name);
         if (qor::takes_value(spec))
             page += "=\\fI" + roff(spec.value_name) + "\\fR";
-        page += "\n" + roff(spec.help) + "\n";
+        page += "\n" + roff(spec.help) + readers_note(spec) + "\n";
     }
 }
 
@@ -52,12 +101,32 @@ std::string compatibility_names()
             continue;
         if (!names.empty())
             names += ", ";
-        names += "\\fB\\-\\-" + roff(spec.name) + "\\fR";
+        names += bold_option(spec.name);
         if (qor::takes_value(spec))
             names += "=\\fI" + roff(spec.value_name) + "\\fR";
     }
     return names;
 }
+
+// After the common options: what --width or --height alone leaves to the dialog.
+const char* const size_section = R"(.SH SIZE
+\fB\-\-width\fR and \fB\-\-height\fR set the size the window opens at. Given alone, either sets that
+side only, and the other is the size the dialog's content asks for: under \fB\-\-width\fR alone a list
+is as tall as its header and about two rows, and the file chooser as tall as its panes ask for; under
+\fB\-\-height\fR alone a list is as wide as its columns' texts, and the chooser as wide as its panes.
+Only when neither is given do \fB\-\-list\fR (400 by 300 pixels) and \fB\-\-file\-selection\fR
+(800 by 500) take a size of their own. \fB\-\-progress\fR is 400 pixels wide unless \fB\-\-width\fR
+is given, and as tall as its content whatever \fB\-\-height\fR says. The other dialogs take the size
+their content asks for.
+)";
+
+// After the list options: how the row values make rows.
+const char* const rows_paragraph = R"(.PP
+The row values fill the list a row at a time, one value for each \fB\-\-column\fR in turn; in a check
+or radio list the first of them ticks the box. Values that do not fill a last row are left out,
+without a word: five values in two columns make two rows. A row value cannot begin with "\-\-" (see
+DESCRIPTION).
+)";
 
 std::string manual()
 {
@@ -81,6 +150,15 @@ argument, whatever that argument looks like. Options may come in any order; a la
 an earlier one, except for the repeatable options. Every other argument is a row value for
 \fB\-\-list\fR (other dialogs accept and ignore them); a single dash, or two dashes alone, are row
 values too.
+.PP
+Nothing ends the options: an argument that begins with "\-\-" and goes on is an option wherever it
+stands, after two dashes alone as well. So no row value can begin with "\-\-": one whose name is
+unknown ends the program with status 255 ("unknown option"), and one that names an option acts as
+that option (a row "\-\-multiple" switches that option on). A value that begins otherwise,
+with a blank say, is a row value, and the row shows it as it is.
+.PP
+A command line without a dialog option writes the usage text (the summary of \fB\-\-help\fR) to
+standard error and ends with status 255; every other error is one line there (see EXIT STATUS).
 .SH DIALOGS
 )";
     const std::pair<OptionGroup, const char*> sections[] = {
@@ -97,6 +175,10 @@ values too.
         if (heading != nullptr)
             page += std::string(".SH ") + heading + "\n";
         option_entries(page, group);
+        if (group == OptionGroup::Common)
+            page += size_section;
+        if (group == OptionGroup::List)
+            page += rows_paragraph;
     }
     page +=
         ".SH COMPATIBILITY\nThese options are accepted so that existing scripts keep working, and have no "
@@ -241,7 +323,9 @@ The \fB\-\-timeout\fR ran out.
 .TP
 .B 255
 An error: a bad command line, a list without usable columns, no display or a display that went
-away while the dialog was up, an answer that could not be written. A message of one line starting with "QOR\-dialogs: " goes to standard error.
+away while the dialog was up, an answer that could not be written. A message of one line starting
+with "QOR\-dialogs: " goes to standard error; a command line without a dialog option gets the usage
+text there instead, several lines.
 .PP
 A dialog killed by a signal dies by that signal; the shell reports 128 plus its number.
 .SH ENVIRONMENT
@@ -284,12 +368,53 @@ The theme stylesheets (\fINAME\fR.css) and the shared stylesheet \fI_QOR.css\fR.
 .TP
 .I /usr/local/share/QOR/images/
 The logos shown as window icons.
+.SH SETTINGS FILE
+The QOR application writes its settings; the dialogs read these keys of an \fIoptions\fR file and
+leave every other key alone. An example:
+.PP
+.nf
+[General]
+Theme=Default
+MultiUser=true
+
+[GUI]
+FontFamily=DejaVu Sans
+FontSize=11
+
+[Theme Colors]
+Background=30;34;40
+Foreground=220;220;220
+Highlight=227;146;67
+.fi
+.IP \(bu 2
+\fITheme\fR names a stylesheet \fINAME\fR.css in \fI/usr/local/share/QOR/themes/\fR, which then
+sets the whole look, and the colours are not used; "Default", the default, names none.
+.IP \(bu 2
+A colour is red, green and blue, separated by ";" as in every list of a key file: "30,34,40" is a
+single value that is not a number, and the colour stays as it was, without a word. The colours reach
+the dialogs only through the installation's shared stylesheet
+\fI/usr/local/share/QOR/themes/_QOR.css\fR, whose rules use them by the names QOR\-bg, QOR\-fg,
+QOR\-hl and QOR\-dark (a shade of the background): without that file, or with a \fITheme\fR
+stylesheet, they change nothing. The defaults are 72;72;72, 170;170;170 and 227;146;67.
+.IP \(bu 2
+\fIFontFamily\fR "default", the default, leaves the family to GTK; \fIFontSize\fR is in points
+(default 10).
+.IP \(bu 2
+\fIMultiUser\fR=false in the installation's file puts the user's settings in
+\fI/usr/local/share/QOR/mysettings\fR (unless \fBQOR_SETTINGS\fR names a directory).
+.IP \(bu 2
+A file is read in the order above, and the first fault ends it, keeping what came before: a file
+without [General] gives nothing, one without [GUI] only its [General] keys (its colours are not read
+either), and a \fIMultiUser\fR that is not true or false, or a \fIFontSize\fR that is not a whole
+number, ends the reading there. A faulty colour keeps its own value and ends nothing. The user's file
+is read after the installation's, and each value it holds wins.
 .SH LIMITS
 .IP \(bu 2
 List rows come only from the command line, so the system's limit on the length of the arguments
 bounds the size of a list (with the usual 8 MiB stack, some 64,000 rows of two short columns).
 .IP \(bu 2
-A row value cannot begin with "\-\-" (it would be taken as an option).
+A row value cannot begin with "\-\-": it is taken as an option, and there is no way to mark the end
+of the options (see DESCRIPTION).
 .IP \(bu 2
 The entry field holds at most 65534 bytes of UTF\-8; a longer \fB\-\-entry\-text\fR ends the program
 with status 255 before any window is shown. A byte that is not UTF\-8 is shown as a replacement

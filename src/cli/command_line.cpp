@@ -73,13 +73,16 @@ constexpr std::array option_specs{
     OptionSpec{"title", T::Text, &D::title, G::Common, all, "TEXT", "Window title; each dialog has its own default."},
     OptionSpec{"text", T::Text, &D::text, G::Common, with_text, "TEXT",
                "The message or the label above the dialog's own widget; Pango markup when it parses, with the "
-               "escapes \\n, \\t and \\\\. Not shown by the file selection."},
+               "escapes \\n, \\t and \\\\, which apply under --no-markup too: a backslash meant as such is "
+               "written twice."},
     OptionSpec{"ok-label", T::Text, &D::ok_label, G::Common, all, "LABEL",
                "Label of the OK button (Yes of a question); an underscore marks the access key."},
     OptionSpec{"cancel-label", T::Text, &D::cancel_label, G::Common, with_cancel, "LABEL",
                "Label of the Cancel button (No of a question)."},
-    OptionSpec{"width", T::Integer, &D::width, G::Common, all, "PIXELS", "Default width of the window."},
-    OptionSpec{"height", T::Integer, &D::height, G::Common, all, "PIXELS", "Default height of the window."},
+    OptionSpec{"width", T::Integer, &D::width, G::Common, all, "PIXELS",
+               "Default width of the window. Alone, it leaves the height to the dialog (see SIZE)."},
+    OptionSpec{"height", T::Integer, &D::height, G::Common, all, "PIXELS",
+               "Default height of the window. Alone, it leaves the width to the dialog (see SIZE)."},
     OptionSpec{"timeout", T::Integer, &D::timeout, G::Common, all, "SECONDS",
                "End the dialog with status 5 after this many seconds; 0 or less means never (the default)."},
     OptionSpec{"no-wrap", T::Flag, &D::no_wrap, G::Common, with_text, {}, "Do not wrap the text."},
@@ -120,11 +123,16 @@ constexpr std::array option_specs{
                {},
                "Let several files (not with --save) or several rows of a plain list be chosen."},
     OptionSpec{"separator", T::Text, &D::separator, G::FileSelection, choosers_and_lists, "TEXT",
-               "Joins the values of the answer, taken literally (default \"|\"); also for --list."},
+               "Joins the values of the answer, taken literally (default \"|\")."},
     OptionSpec{"filename", T::Text, &D::filename, G::FileSelection, chooser, "PATH",
-               "The folder, file or save name to start with; relative to the working directory."},
+               "The folder, file or save name to start with; relative to the working directory. Without it, "
+               "saving starts in the working directory, and opening where GTK's setting startup-mode of "
+               "org.gtk.Settings.FileChooser says: by default in the recent files, with the working directory "
+               "among the places beside them."},
     OptionSpec{"file-filter", T::Text, &D::file_filters, G::FileSelection, chooser, "NAME | PATTERNS",
-               "A name filter such as \"Images | *.png *.jpg\"; repeatable, the first is in force at start."},
+               "A name filter such as \"Images | *.png *.jpg\"; repeatable, the first is in force at start. A "
+               "value without \"|\", or without patterns after it, is a name alone: that filter shows every "
+               "file."},
     OptionSpec{"confirm-overwrite",
                T::Flag,
                &D::confirm_overwrite,
@@ -162,7 +170,8 @@ constexpr std::array option_specs{
     OptionSpec{"hide-header", T::Flag, &D::hide_header, G::List, list, {}, "Do not show the column titles."},
     OptionSpec{"print-column", T::PrintColumn, &D::print_column, G::List, list, "N|ALL",
                "Which column of each picked row is printed; ALL prints every text column. Default 1, or 2 in a "
-               "check or radio list."},
+               "check or radio list. A column past the last prints an empty value for each picked row, with "
+               "status 0."},
     OptionSpec{"hide-column", T::Integer, &D::hide_columns, G::List, list, "N",
                "Hide column N from view (it can still be printed); repeatable."},
 

@@ -192,11 +192,14 @@ class Recipes(AccountTestCase):
 
     @staticmethod
     def gone(pid):
+        """Whether the process has ended with every thread of it, and so closed its files: its first thread
+        shows as a zombie as soon as it has exited, while the others may still hold the files open."""
         try:
-            with open(f"/proc/{pid}/stat") as stat:
-                return stat.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+            with open(f"/proc/{pid}/status") as status:
+                fields = dict(line.split(":", 1) for line in status if ":" in line)
         except OSError:
             return True
+        return fields["State"].split()[0] in ("Z", "X") and int(fields["Threads"]) <= 1
 
     def end_dialog(self, window, close):
         if close:

@@ -504,13 +504,17 @@ std::string words_without_dialog()
     return words;
 }
 
-// What a Tab offers after a dialog option: the options that dialog reads, its own before the common ones.
+// What a Tab offers after a dialog option: the options that dialog reads, those of its own section first,
+// then those it shares with another dialog, then the common ones.
 std::string words_of(qor::DialogKind kind)
 {
+    const auto rank = [kind](const OptionSpec& spec) {
+        return own_dialog(spec.group).has(kind) ? 0 : spec.group == OptionGroup::Common ? 2 : 1;
+    };
     std::string words;
-    for (const bool common : {false, true})
+    for (const int wanted : {0, 1, 2})
         for (const OptionSpec& spec : qor::option_table())
-            if (spec.read_by.has(kind) && (spec.group == OptionGroup::Common) == common)
+            if (spec.read_by.has(kind) && rank(spec) == wanted)
                 add_word(words, spec);
     return words;
 }

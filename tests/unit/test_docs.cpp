@@ -338,10 +338,10 @@ TEST(BashCompletion, TwoTabsListTheDialogsFirstAndThenOnlyWhatTheDialogReads)
     EXPECT_EQ(bash.listed_after_two_tabs("QOR-dialogs --info --text Hi --"),
               (std::vector<std::string>{"--title=", "--text=", "--ok-label=", "--width=", "--height=", "--timeout=",
                                         "--no-wrap", "--no-markup"}));
-    // A list's own options come before the common ones.
+    // A list's own options come first, the common ones last.
     const std::vector<std::string> list = bash.listed_after_two_tabs("QOR-dialogs --list --");
     ASSERT_FALSE(list.empty());
-    EXPECT_EQ(list.front(), "--multiple");
+    EXPECT_EQ(list.front(), "--column=");
     EXPECT_EQ(list.back(), "--no-markup");
     for (const std::string absent : {"--pulsate", "--save", "--entry-text=", "--value=", "--info", "--list"})
         EXPECT_EQ(std::count(list.begin(), list.end(), absent), 0) << absent;

@@ -165,10 +165,7 @@ class RightToLeft(AccessibilityTestCase):
 
 class WhatScriptsRead(X11TestCase):
     def start(self, *args, locale=GERMAN):
-        run = self.run_program(*args, env=in_locale(locale))
-        window = run.window()
-        self.server.focus(window)
-        return run, window
+        return super().start(*args, env=in_locale(locale))
 
     def test_entry_answers_the_typed_bytes(self):
         run, _ = self.start("--entry", "--entry-text", "Größe: ")

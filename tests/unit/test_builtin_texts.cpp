@@ -245,6 +245,8 @@ TEST(Catalogue, KnowsWhichAskedLanguagesHaveTexts)
         {"a language of the program's catalogue", {}, {}, {}, "pt_BR.UTF-8", true},
         {"its country unknown, the language known", {}, {}, {}, "fr_QQ.UTF-8", true},
         {"a modifier", {}, {}, {}, "de_DE.UTF-8@euro", true},
+        {"English in another script", "en@shaw", {}, {}, "C.UTF-8", true},
+        {"English with a modifier no catalogue has", {}, {}, {}, "en_IE.UTF-8@euro", false},
         {"English", {}, {}, {}, "en_GB.UTF-8", false},
         {"C", {}, {}, {}, "C.UTF-8", false},
         {"a language no catalogue has", {}, {}, {}, "xx_QQ.UTF-8", false},

@@ -22,7 +22,7 @@ class Picking(X11TestCase):
         self.assertEqual(self.server.title(window), "Select items from the list")
         self.server.focus(window)
         for key in keys:
-            self.server.key(key, pause=0.1)
+            self.server.key(key)
         self.assertEnds(run, status, out)
 
     def test_keys_pick_a_row(self):

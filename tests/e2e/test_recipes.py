@@ -165,7 +165,7 @@ class Recipes(AccountTestCase):
             with self.subTest(recipe.key):
                 self.assertTrue(self.matching(recipe), "no recipe holds this text any more")
 
-    def start(self, text, strict, args=()):
+    def run_recipe(self, text, strict, args=()):
         """The recipe run by bash in a folder of its own, with "$@" the arguments; (run, folder)."""
         folder = self.temporary_directory()
         bin_dir = os.path.join(folder, "bin")
@@ -218,7 +218,7 @@ class Recipes(AccountTestCase):
                         for path in kept:
                             with open(path, "w") as file:
                                 file.write("keep me\n")
-                        run, _ = self.start(text, strict, kept)
+                        run, _ = self.run_recipe(text, strict, kept)
                         self.end_dialog(run.window(), close=False)
                         self.assertEnds(run, recipe.statuses[strict], recipe.out, recipe.err)
                         self.assertEqual([os.path.exists(path) for path in kept], [True, True])
@@ -241,7 +241,7 @@ class Recipes(AccountTestCase):
     def cancel_a_copy(self, recipe, text, strict, close):
         source = self.temporary_directory()
         files = Files(source, self.FILES)
-        run, folder = self.start(text, strict, files.paths)
+        run, folder = self.run_recipe(text, strict, files.paths)
         window = run.window()
         files.finish(0, files.begun(0))
         in_progress = files.begun(1)
@@ -279,7 +279,7 @@ class Recipes(AccountTestCase):
                 with self.subTest(recipe.key):
                     source = self.temporary_directory()
                     files = Files(source, self.FILES)
-                    run, folder = self.start(text, True, files.paths)
+                    run, folder = self.run_recipe(text, True, files.paths)
                     run.window()
                     for index in range(self.FILES):
                         files.finish(index, files.begun(index))

@@ -291,8 +291,8 @@ gboolean refuse_completing_given_name(GtkEntryCompletion* completion, gchar*, gp
 {
     const auto* dialog = static_cast<const FileSelectionDialog*>(data);
     GtkWidget* entry = gtk_entry_completion_get_entry(completion);
-    return dialog->given_name && entry != nullptr && GTK_IS_ENTRY(entry) &&
-           dialog->given_name->shown.raw() == gtk_entry_get_text(GTK_ENTRY(entry));
+    const std::string& given = dialog->given_name ? dialog->given_name->shown.raw() : std::string();
+    return entry != nullptr && GTK_IS_ENTRY(entry) && given == gtk_entry_get_text(GTK_ENTRY(entry));
 }
 
 // WORKAROUND: the toolkit completes the text of the chooser's name field from the names in its folder once it
@@ -300,11 +300,12 @@ gboolean refuse_completing_given_name(GtkEntryCompletion* completion, gchar*, gp
 // does not complete as one types. A folder read after the window has taken the focus (a large one, a loaded
 // machine) turned the name the script gave into another file's: "report.txt" into "report.txt.bak", a name
 // that is not UTF-8 into the toolkit's listing of it, "... (invalid encoding)"; the answer and the question
-// about replacing a file were then about a file the user never named. The name stays as given until the user
-// changes it; what the user types is completed as the toolkit does (Tab).
+// about replacing a file were then about a file the user never named. An empty field was filled the same way
+// when the folder showed one file only (a filter that leaves one): Return then saved over it. The name stays
+// as given, or empty, until the user changes it; what the user types is completed as the toolkit does (Tab).
 void keep_given_name_as_given(FileSelectionDialog& dialog)
 {
-    if (!dialog.given_name)
+    if (!dialog.given_name && dialog.get_action() != Gtk::FILE_CHOOSER_ACTION_SAVE)
         return;
     const auto completes = [](GtkWidget* widget) -> bool {
         return GTK_IS_ENTRY(widget) && gtk_entry_get_completion(GTK_ENTRY(widget)) != nullptr;

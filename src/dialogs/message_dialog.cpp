@@ -12,6 +12,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include <gtk/gtk.h>
+
 namespace qor {
 namespace {
 
@@ -25,6 +27,12 @@ Gtk::Label* message_label(Gtk::MessageDialog& dialog)
 }
 
 }  // namespace
+
+void show_message_in_regular_weight(Gtk::MessageDialog& dialog)
+{
+    if (Gtk::Label* message = message_label(dialog))
+        gtk_label_set_attributes(message->gobj(), nullptr);
+}
 
 MessagePlan plan_message_dialog(const DialogOptions& options)
 {
@@ -73,6 +81,7 @@ std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& op
     for (const MessageButton& button : plan.buttons)
         add_dialog_button(dialog, button.label, button.response);
     dialog.set_default_response(plan.default_response);
+    show_message_in_regular_weight(dialog);
     if (Gtk::Label* message = message_label(dialog)) {
         if (plan.use_markup)
             show_text_in(*message, hold_font_sizes(plan.text, *message));

@@ -17,13 +17,6 @@ ANSWERS_FIXTURE_BASE = os.environ.get("QOR_ANSWERS_FIXTURE_BASE", "")
 
 
 class AnswerTestCase(AccountTestCase):
-    def start(self, *args, **kwargs):
-        """A run whose window is mapped and focused."""
-        run = self.run_program(*args, **kwargs)
-        window = run.window()
-        self.server.focus(window)
-        return run, window
-
     def press(self, *keys):
         for key in keys:
             self.server.key(key)

@@ -15,7 +15,7 @@ from Xlib import display
 
 from session import XServer
 from x_proxy import CuttingProxy
-from xsession import PROGRAM, Run, main
+from xsession import PROGRAM, Run, X11TestCase, main
 
 
 def lost_line(name):
@@ -32,21 +32,9 @@ def cut_points(total, first, spread):
     return points
 
 
-class ConnectionCutBeforeEachRequest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        if not PROGRAM:
-            raise unittest.SkipTest("QOR_DIALOGS is not set; run through meson test")
-        cls.server = XServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
+class ConnectionCutBeforeEachRequest(X11TestCase):
     def run_through(self, proxy, args):
-        run = Run(self.server, [PROGRAM, *args, "--timeout", "1"], env={"DISPLAY": proxy.name})
-        self.addCleanup(run.stop)
-        return run.finish()
+        return self.run_program(*args, "--timeout", "1", env={"DISPLAY": proxy.name}).finish()
 
     def sweep(self, args, first, spread):
         with CuttingProxy(self.server.name) as proxy:
@@ -119,6 +107,7 @@ class ConnectionRefused(unittest.TestCase):
         except display.error.DisplayConnectionError:
             pass
         return clients
+
 
 if __name__ == "__main__":
     main()

@@ -30,10 +30,12 @@ void HoldBack::note_press(std::uint32_t time, std::int64_t local_us)
     pressed(time, local_us);
 }
 
-void HoldBack::note_earlier_press(std::int64_t local_us)
+void HoldBack::note_earlier_press(std::optional<std::uint32_t> time, std::int64_t local_us)
 {
     if (press_time_known_ || arrived_)
         return;
+    press_time_known_ = time.has_value();
+    last_press_ = time.value_or(0);
     last_press_local_ = local_us;
     typing_ = true;
 }

@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 
 namespace qor {
 
@@ -24,9 +25,9 @@ public:
 
     // A press on any window, as the display reports it, before the dialog's own event for it.
     void note_press(std::uint32_t time, std::int64_t local_us);
-    // A press made before the display began to report them, of which only its moment by this process's clock is
-    // known.
-    void note_earlier_press(std::int64_t local_us);
+    // A press made before the display began to report them: at the display's time where that is known, and by
+    // this process's clock.
+    void note_earlier_press(std::optional<std::uint32_t> time, std::int64_t local_us);
     // The dialog can take the keyboard from now on.
     void arrive(std::int64_t local_us);
 

@@ -77,9 +77,9 @@ void TypingGuard::pressed_anywhere(std::uint32_t time, std::int64_t local_us)
     show();
 }
 
-void TypingGuard::pressed_earlier(std::int64_t local_us)
+void TypingGuard::pressed_earlier(std::optional<std::uint32_t> time, std::int64_t local_us)
 {
-    hold_back_.note_earlier_press(local_us);
+    hold_back_.note_earlier_press(time, local_us);
 }
 
 void TypingGuard::dialog_mapped(std::int64_t local_us)

@@ -30,7 +30,7 @@ public:
 
 private:
     void pressed_anywhere(std::uint32_t time, std::int64_t local_us) override;
-    void pressed_earlier(std::int64_t local_us) override;
+    void pressed_earlier(std::optional<std::uint32_t> time, std::int64_t local_us) override;
     void dialog_mapped(std::int64_t local_us) override;
     // Shows what the hold-back decided, after every change.
     void show();

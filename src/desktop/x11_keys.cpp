@@ -71,17 +71,28 @@ GdkFilterReturn watch_events(GdkXEvent* native, GdkEvent*, gpointer)
     return GDK_FILTER_CONTINUE;
 }
 
-std::uint32_t counted_ms(const XSyncValue& value)
+// The last key press, when it was recent: how long ago, in milliseconds, and the display's time of it, as the
+// display counts them for the keyboard alone, whichever window had it: the root window, none, or one that has
+// gone with the dialog just answered. Only when it was recent does it matter, and only then is it told from the
+// display's own start, which it counts as the keyboard's last use: then no device has been idle longer than the
+// keyboard (of the devices every server has, some never send anything, as its power button), and no key was
+// pressed since.
+struct RecentPress {
+    std::uint32_t ago_ms = 0;
+    std::optional<std::uint32_t> time{};
+};
+
+// An idle time, held at the most a 32-bit count of milliseconds holds; or, `wrapping`, the display's time, which
+// wraps around as event times do.
+std::optional<std::uint32_t> counter_ms(Display* xdisplay, XSyncCounter counter, bool wrapping = false)
 {
-    return XSyncValueHigh32(value) == 0 ? XSyncValueLow32(value) : UINT32_MAX;
+    XSyncValue value;
+    if (!XSyncQueryCounter(xdisplay, counter, &value))
+        return std::nullopt;
+    return wrapping || XSyncValueHigh32(value) == 0 ? XSyncValueLow32(value) : UINT32_MAX;
 }
 
-// How long ago a key was last pressed, in milliseconds, as the display counts it for the keyboard alone,
-// whichever window had it: the root window, none, or one that has gone with the dialog just answered. Only when
-// that is recent does it matter, and only then is it told from the display's own start, which it counts as the
-// keyboard's last use: then no device has been idle longer than the keyboard (of the devices every server has,
-// some never send anything, as its power button), and no key was pressed since.
-std::optional<std::uint32_t> key_idle_ms(GdkDisplay* display)
+std::optional<RecentPress> recent_press(GdkDisplay* display)
 {
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     int event_base = 0;
@@ -94,32 +105,40 @@ std::optional<std::uint32_t> key_idle_ms(GdkDisplay* display)
         return std::nullopt;
     const std::string name = "DEVICEIDLETIME " + std::to_string(gdk_x11_device_get_id(keyboard));
     constexpr std::string_view device_idle = "DEVICEIDLETIME ";
-    std::optional<std::uint32_t> idle;
     int count = 0;
     gdk_x11_display_error_trap_push(display);
     XSyncSystemCounter* counters = XSyncListSystemCounters(xdisplay, &count);
-    for (int i = 0; i < count && !idle; ++i) {
-        XSyncValue value;
-        if (name == counters[i].name && XSyncQueryCounter(xdisplay, counters[i].counter, &value))
-            idle = counted_ms(value);
+    const XSyncSystemCounter* keyboard_counter = nullptr;
+    const XSyncSystemCounter* server_time = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (name == counters[i].name)
+            keyboard_counter = &counters[i];
+        else if (std::string_view(counters[i].name) == "SERVERTIME")
+            server_time = &counters[i];
     }
-    if (idle && *idle < typing_quiet_ms) {
+    std::optional<RecentPress> press;
+    std::optional<std::uint32_t> ago = keyboard_counter ? counter_ms(xdisplay, keyboard_counter->counter)
+                                                        : std::nullopt;
+    if (ago && *ago < typing_quiet_ms) {
         std::uint32_t longest = 0;
         for (int i = 0; i < count; ++i) {
-            XSyncValue value;
-            if (std::string_view(counters[i].name).substr(0, device_idle.size()) == device_idle &&
-                XSyncQueryCounter(xdisplay, counters[i].counter, &value))
-                longest = std::max(longest, counted_ms(value));
+            if (&counters[i] != keyboard_counter &&
+                std::string_view(counters[i].name).substr(0, device_idle.size()) == device_idle)
+                longest = std::max(longest, counter_ms(xdisplay, counters[i].counter).value_or(0));
         }
-        // The counters are read one after the other: a millisecond or two apart.
-        constexpr std::uint32_t read_apart_ms = 5;
-        if (*idle + read_apart_ms >= longest)
-            idle = std::nullopt;
+        // Read after the others, the keyboard's count is the larger where all began together.
+        ago = counter_ms(xdisplay, keyboard_counter->counter);
+        if (ago && *ago < longest) {
+            press = RecentPress{*ago};
+            if (server_time != nullptr)
+                if (const std::optional<std::uint32_t> now = counter_ms(xdisplay, server_time->counter, true))
+                    press->time = *now - *ago;
+        }
     }
     if (counters != nullptr)
         XSyncFreeSystemCounterList(counters);
     gdk_x11_display_error_trap_pop_ignored(display);
-    return idle;
+    return press;
 }
 
 // The XInput extension's major opcode, or -1 where the display has none. GDK's XInput 2 device manager learnt it
@@ -182,9 +201,8 @@ bool feed_x11_keys(GtkWidget* dialog, X11KeyFeed& feed)
         watch.realized = g_signal_connect_after(dialog, "realize", G_CALLBACK(note_dialog_window), nullptr);
     // Taken before the question, the press counts as made no later than it was, however long the answer takes.
     const std::int64_t asked = g_get_monotonic_time();
-    const std::optional<std::uint32_t> idle = key_idle_ms(display);
-    if (idle && *idle < typing_quiet_ms)
-        feed.pressed_earlier(asked - std::int64_t{*idle} * 1000);
+    if (const std::optional<RecentPress> press = recent_press(display))
+        feed.pressed_earlier(press->time, asked - std::int64_t{press->ago_ms} * 1000);
     return true;
 }
 

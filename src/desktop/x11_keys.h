@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 typedef struct _GdkDisplay GdkDisplay;
 typedef struct _GtkWidget GtkWidget;
@@ -12,8 +13,9 @@ class X11KeyFeed {
 public:
     // A key pressed on any window, at the display's time and this process's clock.
     virtual void pressed_anywhere(std::uint32_t time, std::int64_t local_us) = 0;
-    // A key pressed before the display began to report them, of which only the moment is known.
-    virtual void pressed_earlier(std::int64_t local_us) = 0;
+    // A key pressed before the display began to report them, at the display's time where it told it, and when
+    // by this process's clock.
+    virtual void pressed_earlier(std::optional<std::uint32_t> time, std::int64_t local_us) = 0;
     // The dialog's window mapped: it can take the keyboard from now on.
     virtual void dialog_mapped(std::int64_t local_us) = 0;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace {
 // What happens to a dialog, in order: each step at a moment in milliseconds, which is the display's time and, a
 // thousand times over, this process's clock alike.
 struct Step {
-    enum Kind { Anywhere, Earlier, Arrive, Press, Release, Quiet } kind;
+    enum Kind { Anywhere, Earlier, EarlierAt, Arrive, Press, Release, Quiet } kind;
     std::int64_t ms;
     unsigned key = 0;
     bool held = false;  // for Press and Release: whether the dialog's event is held back; for Quiet: whether it ended
@@ -33,7 +34,10 @@ void play(bool every_window, const std::vector<Step>& steps)
             hold_back.note_press(time, local);
             break;
         case Step::Earlier:
-            hold_back.note_earlier_press(local);
+            hold_back.note_earlier_press(std::nullopt, local);
+            break;
+        case Step::EarlierAt:
+            hold_back.note_earlier_press(time, local + 300'000);
             break;
         case Step::Arrive:
             hold_back.arrive(local);
@@ -73,6 +77,14 @@ TEST(HoldBack, WhereEveryWindowsKeysAreReported)
           {Step::Press, 1060 + 2 * quiet, 36, false}}},
         {"a key that answered the dialog before counts whatever had the keyboard",
          {{Step::Earlier, 1000}, {Step::Arrive, 1300}, {Step::Anywhere, 1350}, {Step::Press, 1350, 36, true}}},
+        // This process learnt of the press 300 ms late: the display's time of it decides, not that moment.
+        {"the display's time of a press before the watch weighs the keys after it",
+         {{Step::EarlierAt, 1000}, {Step::Arrive, 1300}, {Step::Anywhere, 1000 + quiet}, {Step::Press, 1000 + quiet}}},
+        {"a press before the watch, then one too soon after it",
+         {{Step::EarlierAt, 1000},
+          {Step::Arrive, 1300},
+          {Step::Anywhere, 1000 + quiet - 1},
+          {Step::Press, 1000 + quiet - 1, 36, true}}},
         {"an earlier press long before the watch is not typing",
          {{Step::Arrive, 1000}, {Step::Anywhere, 1001}, {Step::Press, 1001, 36, false}}},
         {"quiet by this process's clock ends the hold-back without a key",

@@ -114,6 +114,15 @@ def process_tree(pid):
     return found
 
 
+def alive(pid):
+    """Whether the process runs still: there, and not a zombie waiting for a parent that is not the test."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
 def _listing(path):
     try:
         return os.listdir(path)
@@ -583,7 +592,15 @@ class WindowManager:
         if self.process is not None:
             self.process.kill()
             self.process.wait()
+        # The services the bus started write into the home as they go (xfconf): gone first, then the home.
+        services = process_tree(self.bus.pid)
         self.bus.stop()
+        for pid in services[1:]:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        wait_for(lambda: not any(alive(pid) for pid in services), "the bus and its services gone")
         shutil.rmtree(self.home, ignore_errors=True)
 
     def __enter__(self):

@@ -53,6 +53,28 @@ class TypingPerson(DesktopTestCase):
                 desktop.key_after_quiet("Return")
                 self.assertEnds(run, 0, answer)
 
+    def test_a_dialog_put_behind_while_keys_were_held_back_comes_to_the_front_again(self):
+        # The person clicks back into their window while the dialog holds their keys back (a window manager may
+        # keep it behind from the first, as KWin does now and then): once the keyboard is quiet, the dialog asks
+        # to be in front again, with the display's time of then.
+        for manager in ("openbox", "xfwm4"):
+            with self.subTest(manager), self.desktop(manager) as desktop:
+                # Clear of the dialog, which comes up in the middle of the screen.
+                typist, lines, editor = desktop.start_typist(typing=True, place=(20, 20))
+                wait_for(lambda: lines.count("key") > 0, "the person typing into the editor")
+                run = self.run_program(desktop, "--question", "--text", "Delete the backup?")
+                window = run.window()
+                desktop.wait_in_front(window, run.process)
+                desktop.server.click(editor, 60, 60)
+                wait_for(lambda: desktop.active() == editor.id, "the editor active again")
+                typed = lines.count("key")
+                wait_for(lambda: lines.count("key") >= typed + TYPED_LINE, "the person typing on into the editor")
+                typist.kill()
+                typist.wait()
+                desktop.wait_in_front(window, run.process)
+                desktop.key_after_quiet("Escape")
+                self.assertEnds(run, 1)
+
     def test_a_key_just_before_the_dialog_counts_whatever_had_the_keyboard(self):
         # A key that answered the dialog before, or went to no window at all, is a person at the keyboard: a
         # second key moments later, right after the next dialog maps, is held back. Bare X leaves the keyboard

@@ -4,6 +4,7 @@ whichever window had the keyboard, under X11 window managers that prevent focus 
 compositors; while the keys are held back the dialog shows its buttons insensitive. A key a script presses
 right after the dialog maps, with nobody typing, still acts at once; so does a person who reads, then answers."""
 
+import signal
 import subprocess
 
 from Xlib import X
@@ -69,8 +70,9 @@ class TypingPerson(DesktopTestCase):
                 wait_for(lambda: desktop.active() == editor.id, "the editor active again")
                 typed = lines.count("key")
                 wait_for(lambda: lines.count("key") >= typed + TYPED_LINE, "the person typing on into the editor")
-                typist.kill()
-                typist.wait()
+                # The person stops typing; their window stays (gone, the window manager would hand the keyboard
+                # to the dialog itself).
+                typist.send_signal(signal.SIGSTOP)
                 desktop.wait_in_front(window, run.process)
                 desktop.key_after_quiet("Escape")
                 self.assertEnds(run, 1)

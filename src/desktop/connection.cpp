@@ -4,6 +4,7 @@
 #include "desktop/display_watch.h"
 #include "desktop/launcher_id.h"
 #include "desktop/typing_guard.h"
+#include "desktop/window_manager.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -170,6 +171,7 @@ std::optional<std::string> open_display(int& argc, char**& argv)
     if (display == nullptr)
         return failure_message(name, written);
     write_fully(STDERR_FILENO, written);
+    ask_for_window_manager(display);
     watch_opened_display();
     let_unjoinable_startup_id_go(display, unjoinable_startup_id());
     watch_typing();

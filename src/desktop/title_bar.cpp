@@ -1,5 +1,7 @@
 #include "desktop/title_bar.h"
 
+#include "desktop/window_manager.h"
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <pango/pango.h>
@@ -103,11 +105,7 @@ int measured_title_bar(GtkWindow* window, TitleFace face)
 
 bool title_bar_drawn(GtkWindow* window)
 {
-    GtkWidget* widget = GTK_WIDGET(window);
-    // What the window manager supports is read once, and the toolkit asks for it anyway as it shows a window.
-    return GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget)) &&
-           gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(widget),
-                                               gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+    return window_manager_running(gtk_widget_get_display(GTK_WIDGET(window)));
 }
 
 int title_bar_width(GtkWindow* window)

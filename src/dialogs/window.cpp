@@ -141,11 +141,13 @@ int show_and_run(Gtk::Dialog& dialog, const DialogOptions& options)
     if (Gtk::Widget* content = dialog.get_child())
         content->show_all();
     fit_texts_to_screen(dialog);
+    // Before the title is measured: what the entrance asks the display carries the question whether a window
+    // manager draws the title, without a wait of its own.
+    const DialogEntrance entrance(GTK_WINDOW(dialog.gobj()));
     widen_to_title(dialog);
     centre_within_work_area(dialog);
     // Before the first map: window managers read the state there (the run would set it only once shown).
     dialog.set_modal(true);
-    const DialogEntrance entrance(GTK_WINDOW(dialog.gobj()));
     dialog.show_all();
     dialog.present();
     return dialog.run();

@@ -1,6 +1,7 @@
 #include "text/label_view.h"
 
 #include "text/long_words.h"
+#include "text/view_markup.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
@@ -55,6 +56,11 @@ std::optional<LabelView> make_view(Gtk::Label& label, Gtk::Window& window)
     view->set_accepts_tab(false);
     look_like_a_label(*view);
     view->signal_key_press_event().connect([view](GdkEventKey* event) { return answer_return(*view, event); }, false);
+    // Before the view lets its buffer go.
+    g_signal_connect(view->gobj(), "destroy", G_CALLBACK(+[](GtkTextView* destroyed, gpointer) {
+                         empty_before_tags_go(gtk_text_view_get_buffer(destroyed));
+                     }),
+                     nullptr);
     scroller->set_shadow_type(Gtk::SHADOW_NONE);
     scroller->add(*view);
 
@@ -94,17 +100,14 @@ void fill_view(Gtk::TextView& view, const Gtk::Label& label)
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(view.gobj());
     const Glib::ustring text = label.get_text();  // without the markup, as the buffer ends up holding it
     if (label.get_use_markup()) {
-        gtk_text_buffer_set_text(buffer, "", 0);
-        GtkTextIter start;
-        gtk_text_buffer_get_start_iter(buffer, &start);
-        gtk_text_buffer_insert_markup(buffer, &start, label.get_label().c_str(), -1);
+        set_markup_text(buffer, label.get_label().c_str());
     } else {
         gtk_text_buffer_set_text(buffer, text.c_str(), static_cast<int>(text.bytes()));
     }
     view.set_wrap_mode(label.get_line_wrap() ? Gtk::WRAP_WORD_CHAR : Gtk::WRAP_NONE);
     view.set_justification(label.get_justify());
     if (label.get_line_wrap())
-        break_long_words_anywhere(buffer, text);
+        break_long_words_anywhere(buffer, label);
 }
 
 }  // namespace qor

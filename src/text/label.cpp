@@ -7,9 +7,11 @@
 #include "text/markup.h"
 #include "text/text_label.h"
 
+#include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/container.h>
 #include <gtkmm/label.h>
+#include <gtkmm/stylecontext.h>
 
 namespace qor {
 
@@ -42,6 +44,49 @@ Gtk::Label* add_text_label(const DialogOptions& options, Gtk::Box& content_area)
     label->set_selectable(false);
     content_area.pack_start(*label, Gtk::PACK_SHRINK, 0);
     return label;
+}
+
+Gtk::Label* stand_in_for(Gtk::Label& label)
+{
+    auto* box = dynamic_cast<Gtk::Box*>(label.get_parent());
+    if (box == nullptr)
+        return nullptr;
+    auto* stand_in = Gtk::manage(new TextLabel());
+    stand_in->set_halign(label.get_halign());
+    stand_in->set_valign(label.get_valign());
+    stand_in->set_hexpand(label.get_hexpand());
+    stand_in->set_vexpand(label.get_vexpand());
+    stand_in->set_margin_start(label.get_margin_start());
+    stand_in->set_margin_end(label.get_margin_end());
+    stand_in->set_margin_top(label.get_margin_top());
+    stand_in->set_margin_bottom(label.get_margin_bottom());
+    stand_in->set_xalign(label.get_xalign());
+    stand_in->set_yalign(label.get_yalign());
+    stand_in->set_justify(label.get_justify());
+    stand_in->set_line_wrap(label.get_line_wrap());
+    stand_in->set_line_wrap_mode(label.get_line_wrap_mode());
+    stand_in->set_ellipsize(label.get_ellipsize());
+    stand_in->set_lines(label.get_lines());
+    stand_in->set_width_chars(label.get_width_chars());
+    stand_in->set_max_width_chars(label.get_max_width_chars());
+    stand_in->set_single_line_mode(label.get_single_line_mode());
+    stand_in->set_selectable(label.get_selectable());
+    stand_in->set_can_focus(label.get_can_focus());
+    stand_in->set_name(label.get_name());
+    gtk_label_set_attributes(stand_in->gobj(), gtk_label_get_attributes(label.gobj()));
+    for (const Glib::ustring& style_class : label.get_style_context()->list_classes())
+        stand_in->get_style_context()->add_class(style_class);
+    const bool expand = box->child_property_expand(label).get_value();
+    const bool fill = box->child_property_fill(label).get_value();
+    const unsigned padding = box->child_property_padding(label).get_value();
+    if (box->child_property_pack_type(label).get_value() == Gtk::PACK_START)
+        box->pack_start(*stand_in, expand, fill, padding);
+    else
+        box->pack_end(*stand_in, expand, fill, padding);
+    box->reorder_child(*stand_in, box->child_property_position(label).get_value());
+    label.hide();
+    label.set_no_show_all(true);
+    return stand_in;
 }
 
 void keep_window_width(Gtk::Label& label)

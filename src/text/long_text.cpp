@@ -29,6 +29,14 @@ namespace {
 
 // The first look at a text covers this many bytes, each further look twice as many as the one before.
 constexpr std::size_t first_look_bytes = 1024;
+// A label shows at most this many characters, however few lines they fill; a longer text is shown by the view.
+// GTK lays a label's text out whole, several times over before its first frame, and each time takes as long as
+// the text has characters, whatever it shows of them: a letter with 32 marks on it costs 33 letters. The view
+// lays out only the paragraphs it shows.
+constexpr std::size_t most_label_chars = 16384;
+// A text this long is fitted to the work area it is shown on from the first: the least work area would rarely
+// decide for it, and each look lays it out anew.
+constexpr std::size_t longest_trial_bytes = 4096;
 // The scrolled area keeps at least this much of each side when the rest of the dialog leaves it no room.
 constexpr int smallest_view_side = 48;
 // NOTE: a text view keeps a pixel beside its lines for the cursor, even an invisible one.
@@ -154,8 +162,9 @@ struct Glance {
 };
 
 // Lays out ever longer beginnings of the label's text, as wide as the label could ever be, until one is too
-// large for the limits or the whole text is laid out. The one found too large holds about two screenfuls at
-// most, so the time this takes is bounded whatever the length of the text.
+// large for the limits, holds more characters than a label shows, or is the whole text. The one found too large
+// holds about two screenfuls, or most_label_chars characters, at most, so the time this takes is bounded
+// whatever the length of the text.
 Glance glance_at(Gtk::Label& label, const Area& limits)
 {
     LabelContent shown;
@@ -174,27 +183,33 @@ Glance glance_at(Gtk::Label& label, const Area& limits)
     Glance glance;
     std::size_t counted = 0;
     std::size_t paragraphs = 1;
+    std::size_t chars = 0;
     for (std::size_t look = first_look_bytes;; look *= 2) {
         std::size_t end = std::min(look, text.size());
         while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
             --end;
         paragraphs += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
                                                           text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-        counted = end;
         // However small its font, a paragraph takes a line: more of them than the limits have pixels do not fit.
         if (paragraphs > static_cast<std::size_t>(limits.height)) {
             glance = Glance{.exceeds = true, .width = limits.width, .height = limits.height};
             return glance;
         }
+        chars += static_cast<std::size_t>(g_utf8_strlen(text.data() + counted, static_cast<gssize>(end - counted)));
+        counted = end;
+        const bool too_many = wrap && chars > most_label_chars;
+        if (too_many)
+            end = static_cast<std::size_t>(g_utf8_offset_to_pointer(text.data(), static_cast<glong>(most_label_chars)) -
+                                           text.data());
         pango_layout_set_text(raw, text.data(), static_cast<int>(end));
         if (shown.attributes != nullptr)
             pango_layout_set_attributes(raw, shown.attributes);
         pango_layout_get_pixel_size(raw, &glance.width, &glance.height);
         glance.whole = end == text.size();
         const bool too_high = glance.height > limits.height;
-        glance.exceeds = too_high || (!wrap && glance.width > limits.width);
+        glance.exceeds = too_high || too_many || (!wrap && glance.width > limits.width);
         // Lines that do not wrap are looked at until the height is known too, which the view then takes.
-        if (too_high || glance.whole)
+        if (too_high || too_many || glance.whole)
             return glance;
     }
 }
@@ -514,6 +529,10 @@ void fit_texts_to_screen(Gtk::Window& window)
         for (std::size_t i = 0; i < labels.size() && !decided; ++i) {
             LongText& fit = *long_text_of(labels[i]);
             Gtk::Label& label = *Glib::wrap(GTK_LABEL(labels[i]));
+            if (label.get_label().bytes() > longest_trial_bytes) {
+                decided = true;
+                break;
+            }
             if (label.get_line_wrap())
                 choose_wrap_mode(label);
             decided = fit_in_place(label, fit, window, *least, true);

@@ -18,6 +18,157 @@ Room room_in(Gtk::Label& label)
                 label.get_allocated_height() - padding.top - padding.bottom - border.top - border.bottom};
 }
 
+namespace {
+
+// GtkLabel's own, which answers for the height with the baselines.
+void (*toolkit_height_and_baselines)(GtkWidget*, int, int*, int*, int*, int*) = nullptr;
+
+}  // namespace
+
+TextLabel::TextLabel() : Glib::ObjectBase("QorTextLabel")
+{
+    // WORKAROUND: gtkmm lets a widget override how its height for a width is measured, but not how it is measured
+    // with its baselines, which is what a box asks its children: GtkLabel answers that itself, and the label's
+    // measures would be made anew each time.
+    auto* widget_class = GTK_WIDGET_GET_CLASS(gobj());
+    if (widget_class->get_preferred_height_and_baseline_for_width != &height_and_baselines_for_width) {
+        toolkit_height_and_baselines = widget_class->get_preferred_height_and_baseline_for_width;
+        widget_class->get_preferred_height_and_baseline_for_width = &height_and_baselines_for_width;
+    }
+}
+
+void TextLabel::height_and_baselines_for_width(GtkWidget* widget, int width, int* minimum_height, int* natural_height,
+                                               int* minimum_baseline, int* natural_baseline)
+{
+    const auto* label = dynamic_cast<const TextLabel*>(Glib::wrap(widget));
+    Measures::ForWidth measured{};
+    if (label == nullptr) {
+        toolkit_height_and_baselines(widget, width, &measured.minimum_height, &measured.natural_height,
+                                     &measured.minimum_baseline, &measured.natural_baseline);
+    } else {
+        measured = label->height_for_width(width);
+    }
+    *minimum_height = measured.minimum_height;
+    *natural_height = measured.natural_height;
+    if (minimum_baseline != nullptr)
+        *minimum_baseline = measured.minimum_baseline;
+    if (natural_baseline != nullptr)
+        *natural_baseline = measured.natural_baseline;
+}
+
+TextLabel::Measures::ForWidth TextLabel::height_for_width(int width) const
+{
+    if (held_)
+        return Measures::ForWidth{true, width, held_height_, held_height_};
+    Measures& measured = measures();
+    for (const Measures::ForWidth& known : measured.for_width)
+        if (known.known && known.width == width)
+            return known;
+    Measures::ForWidth made{true, width};
+    toolkit_height_and_baselines(GTK_WIDGET(const_cast<GtkLabel*>(gobj())), width, &made.minimum_height,
+                                 &made.natural_height, &made.minimum_baseline, &made.natural_baseline);
+    measured.for_width[measured.next] = made;
+    measured.next = (measured.next + 1) % measured.for_width.size();
+    return made;
+}
+
+TextLabel::~TextLabel()
+{
+    forget_measures();
+}
+
+void TextLabel::forget_measures() const
+{
+    if (measures_.attributes != nullptr)
+        pango_attr_list_unref(measures_.attributes);
+    measures_ = Measures{};
+}
+
+bool TextLabel::Measures::same_look(const Measures& other) const
+{
+    return attributes == other.attributes && context_serial == other.context_serial && flags == other.flags &&
+           wrap_mode == other.wrap_mode && ellipsize == other.ellipsize && justify == other.justify &&
+           lines == other.lines && width_chars == other.width_chars && max_width_chars == other.max_width_chars &&
+           direction == other.direction;
+}
+
+TextLabel::Measures& TextLabel::measures() const
+{
+    GtkLabel* label = const_cast<GtkLabel*>(gobj());
+    Measures now;
+    now.attributes = gtk_label_get_attributes(label);
+    now.context_serial = pango_context_get_serial(gtk_widget_get_pango_context(GTK_WIDGET(label)));
+    now.flags = (gtk_label_get_use_markup(label) ? 1u : 0u) | (gtk_label_get_use_underline(label) ? 2u : 0u) |
+                (gtk_label_get_line_wrap(label) ? 4u : 0u) | (gtk_label_get_single_line_mode(label) ? 8u : 0u);
+    now.wrap_mode = gtk_label_get_line_wrap_mode(label);
+    now.ellipsize = gtk_label_get_ellipsize(label);
+    now.justify = gtk_label_get_justify(label);
+    now.lines = gtk_label_get_lines(label);
+    now.width_chars = gtk_label_get_width_chars(label);
+    now.max_width_chars = gtk_label_get_max_width_chars(label);
+    now.direction = gtk_widget_get_direction(GTK_WIDGET(label));
+    // The text last, and without copying it: the one part that is long.
+    if (now.same_look(measures_) && measures_.label == gtk_label_get_label(label))
+        return measures_;
+    forget_measures();
+    now.label = gtk_label_get_label(label);
+    if (now.attributes != nullptr)
+        pango_attr_list_ref(now.attributes);
+    measures_ = std::move(now);
+    style_look_ = style_look();
+    return measures_;
+}
+
+// What of the style a label's size comes from besides its font, which its context holds: the box around its
+// text, and what the style adds to the text's own attributes, which covers all of it.
+std::string TextLabel::style_look() const
+{
+    GtkWidget* widget = GTK_WIDGET(const_cast<GtkLabel*>(gobj()));
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    const GtkStateFlags state = gtk_style_context_get_state(style);
+    GtkBorder padding{};
+    GtkBorder border{};
+    gtk_style_context_get_padding(style, state, &padding);
+    gtk_style_context_get_border(style, state, &border);
+    int min_width = 0;
+    int min_height = 0;
+    gtk_style_context_get(style, state, "min-width", &min_width, "min-height", &min_height, nullptr);
+    std::string look;
+    for (const int side :
+         {int{padding.left}, int{padding.right}, int{padding.top}, int{padding.bottom}, int{border.left},
+          int{border.right}, int{border.top}, int{border.bottom}, min_width, min_height})
+        look += std::to_string(side) + ' ';
+    PangoAttrList* attributes = pango_layout_get_attributes(gtk_label_get_layout(GTK_LABEL(widget)));
+    if (attributes == nullptr)
+        return look;
+    PangoAttrList* whole = pango_attr_list_new();
+    // A filter that takes nothing out, to walk the list without copying it.
+    pango_attr_list_filter(
+        attributes,
+        [](PangoAttribute* attribute, gpointer found) -> gboolean {
+            if (attribute->start_index == PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING &&
+                attribute->end_index == PANGO_ATTR_INDEX_TO_TEXT_END)
+                pango_attr_list_insert(static_cast<PangoAttrList*>(found), pango_attribute_copy(attribute));
+            return FALSE;
+        },
+        whole);
+    char* listed = pango_attr_list_to_string(whole);
+    look += listed;
+    g_free(listed);
+    pango_attr_list_unref(whole);
+    return look;
+}
+
+void TextLabel::on_style_updated()
+{
+    Gtk::Label::on_style_updated();
+    // NOTE: GTK tells a label of a new style when it first shows it, and again for every new state of its window
+    // (the keyboard focus comes or goes), which seldom changes its size.
+    if (style_look() != style_look_) {
+        forget_measures();
+    }
+}
+
 void TextLabel::hold()
 {
     if (held_)
@@ -48,7 +199,13 @@ void TextLabel::get_preferred_width_vfunc(int& minimum_width, int& natural_width
         minimum_width = natural_width = get_allocated_width();
         return;
     }
-    Gtk::Label::get_preferred_width_vfunc(minimum_width, natural_width);
+    Measures& measured = measures();
+    if (!measured.has_width) {
+        Gtk::Label::get_preferred_width_vfunc(measured.minimum_width, measured.natural_width);
+        measured.has_width = true;
+    }
+    minimum_width = measured.minimum_width;
+    natural_width = measured.natural_width;
     if (widest >= 0)
         natural_width = std::max(minimum_width, std::min(natural_width, widest));
     else if (keeps_window_width)
@@ -67,16 +224,22 @@ void TextLabel::get_preferred_height_vfunc(int& minimum_height, int& natural_hei
 {
     if (held_)
         minimum_height = natural_height = held_height_;
-    else
-        Gtk::Label::get_preferred_height_vfunc(minimum_height, natural_height);
+    else {
+        Measures& measured = measures();
+        if (!measured.has_height) {
+            Gtk::Label::get_preferred_height_vfunc(measured.minimum_height, measured.natural_height);
+            measured.has_height = true;
+        }
+        minimum_height = measured.minimum_height;
+        natural_height = measured.natural_height;
+    }
 }
 
 void TextLabel::get_preferred_height_for_width_vfunc(int width, int& minimum_height, int& natural_height) const
 {
-    if (held_)
-        minimum_height = natural_height = held_height_;
-    else
-        Gtk::Label::get_preferred_height_for_width_vfunc(width, minimum_height, natural_height);
+    const Measures::ForWidth measured = height_for_width(width);
+    minimum_height = measured.minimum_height;
+    natural_height = measured.natural_height;
 }
 
 void TextLabel::on_size_allocate(Gtk::Allocation& allocation)

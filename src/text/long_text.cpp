@@ -159,6 +159,9 @@ struct Glance {
     // Of the beginning looked at, laid out as the label would lay it out at its widest.
     int width = 0;
     int height = 0;
+    // Of the whole text, when the beginning is all that a label shows of its characters: as high as the beginning
+    // is for each of its characters.
+    int estimated_height = -1;
 };
 
 // Lays out ever longer beginnings of the label's text, as wide as the label could ever be, until one is too
@@ -208,6 +211,11 @@ Glance glance_at(Gtk::Label& label, const Area& limits)
         glance.whole = end == text.size();
         const bool too_high = glance.height > limits.height;
         glance.exceeds = too_high || too_many || (!wrap && glance.width > limits.width);
+        if (too_many && !too_high) {
+            const auto all_chars = static_cast<double>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+            glance.estimated_height = static_cast<int>(
+                std::min<double>(limits.height, glance.height * all_chars / static_cast<double>(most_label_chars)));
+        }
         // Lines that do not wrap are looked at until the height is known too, which the view then takes.
         if (too_high || too_many || glance.whole)
             return glance;
@@ -324,6 +332,10 @@ void size_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area
         planned = planned_size(window, work_area);
     }
     int height = std::max(smallest_view_side, probe_view_height + limits.height - planned.height);
+    // A text that only has too many characters for a label may well be shorter than the room there is; should the
+    // estimate fall short, the view scrolls.
+    if (glance.estimated_height >= 0)
+        height = std::min(height, std::max(smallest_view_side, glance.estimated_height));
     // Lines that do not wrap are as high at any width: a text that is only too wide needs no more height, nor
     // a vertical scroll bar, whose least length could be more than the text's height.
     if (!wrap && glance.whole && glance.height <= height) {

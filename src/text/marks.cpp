@@ -46,12 +46,9 @@ public:
             return false;
         }
         ++run_;
-        if (run_ > longest_mark_run)
-            return true;
-        if (!stands_apart(c))
-            return false;
-        ++apart_;
-        return apart_ > most_apart_in_mark_run;
+        if (stands_apart(c))
+            ++apart_;
+        return run_ > longest_mark_run || apart_ > most_apart_in_mark_run;
     }
 
 private:

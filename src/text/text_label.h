@@ -61,6 +61,10 @@ private:
         bool has_height = false;
         int minimum_height = 0;
         int natural_height = 0;
+        // Found with the widths when the label measures them itself: as high as the text's own lines, and as high
+        // as it is a character a line.
+        int unwrapped_height = 0;
+        int tallest_height = 0;
         struct ForWidth {
             bool known = false;
             int width = -1;
@@ -73,6 +77,8 @@ private:
         std::size_t next = 0;  // the entry the next width takes
     };
     Measures& measures() const;
+    bool measures_itself() const;
+    void measure_widths(Measures& measured) const;
     // The height for a width, as GTK asks it whether it wants the baselines or not.
     Measures::ForWidth height_for_width(int width) const;
     static void height_and_baselines_for_width(GtkWidget* widget, int width, int* minimum_height, int* natural_height,

@@ -2,12 +2,18 @@
 
 #include <pango/pango.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace qor {
 namespace {
+
+// A paragraph shows the look of this many stretches of its markup at most, and the rest of it plainly: GTK splits
+// the text of a paragraph at each tag and counts its characters again from the paragraph's start, and lays a
+// paragraph out with every tag in it, in time that grows with the square of their number.
+constexpr int most_stretches_a_paragraph = 1024;
 
 // The buffer's tag of that name, made with the property it names set by `set` when there is none yet.
 template <typename Set>
@@ -34,9 +40,10 @@ GtkTextTag* string_tag(GtkTextTagTable* table, const char* property, const char*
                      [&](GtkTextTag* tag) { g_object_set(tag, property, value, nullptr); });
 }
 
-GtkTextTag* colour_tag(GtkTextTagTable* table, const char* property, const PangoColor& colour, double alpha)
+// NOTE: GTK's own insertion leaves out the alpha of the markup's colours.
+GtkTextTag* colour_tag(GtkTextTagTable* table, const char* property, const PangoColor& colour)
 {
-    const GdkRGBA rgba{colour.red / 65535., colour.green / 65535., colour.blue / 65535., alpha};
+    const GdkRGBA rgba{colour.red / 65535., colour.green / 65535., colour.blue / 65535., 1.0};
     char* shown = gdk_rgba_to_string(&rgba);
     const std::string name = std::string(property) + "=" + shown;
     g_free(shown);
@@ -47,15 +54,6 @@ GtkTextTag* colour_tag(GtkTextTagTable* table, const char* property, const Pango
 void tags_for(GtkTextTagTable* table, PangoAttrIterator* iterator, std::vector<GtkTextTag*>& tags)
 {
     GSList* attributes = pango_attr_iterator_get_attrs(iterator);
-    double foreground_alpha = 1.0;
-    double background_alpha = 1.0;
-    for (GSList* item = attributes; item != nullptr; item = item->next) {
-        const auto* attribute = static_cast<PangoAttribute*>(item->data);
-        if (attribute->klass->type == PANGO_ATTR_FOREGROUND_ALPHA)
-            foreground_alpha = reinterpret_cast<const PangoAttrInt*>(attribute)->value / 65535.;
-        else if (attribute->klass->type == PANGO_ATTR_BACKGROUND_ALPHA)
-            background_alpha = reinterpret_cast<const PangoAttrInt*>(attribute)->value / 65535.;
-    }
     for (GSList* item = attributes; item != nullptr; item = item->next) {
         const auto* attribute = static_cast<PangoAttribute*>(item->data);
         const auto number = [attribute] { return reinterpret_cast<const PangoAttrInt*>(attribute)->value; };
@@ -94,23 +92,23 @@ void tags_for(GtkTextTagTable* table, PangoAttrIterator* iterator, std::vector<G
             break;
         }
         case PANGO_ATTR_FOREGROUND:
-            tag = colour_tag(table, "foreground-rgba", colour(), foreground_alpha);
+            tag = colour_tag(table, "foreground-rgba", colour());
             break;
         case PANGO_ATTR_BACKGROUND:
-            tag = colour_tag(table, "background-rgba", colour(), background_alpha);
+            tag = colour_tag(table, "background-rgba", colour());
             break;
         case PANGO_ATTR_UNDERLINE:
             tag = int_tag(table, "underline", number());
             break;
         case PANGO_ATTR_UNDERLINE_COLOR:
-            tag = colour_tag(table, "underline-rgba", colour(), foreground_alpha);
+            tag = colour_tag(table, "underline-rgba", colour());
             break;
         case PANGO_ATTR_STRIKETHROUGH:
             tag = named_tag(table, "strikethrough",
                             [](GtkTextTag* made) { g_object_set(made, "strikethrough", TRUE, nullptr); });
             break;
         case PANGO_ATTR_STRIKETHROUGH_COLOR:
-            tag = colour_tag(table, "strikethrough-rgba", colour(), foreground_alpha);
+            tag = colour_tag(table, "strikethrough-rgba", colour());
             break;
         case PANGO_ATTR_RISE:
             tag = int_tag(table, "rise", number());
@@ -164,6 +162,8 @@ void set_markup_text(GtkTextBuffer* buffer, const char* markup)
     const auto length = static_cast<int>(std::char_traits<char>::length(text));
     int counted_bytes = 0;
     int counted_chars = 0;
+    int paragraph_from = 0;  // where the last look for a paragraph's end left off, in bytes
+    int in_paragraph = 0;
     const auto chars_at = [&](int bytes) {
         bytes = std::min(bytes, length);
         counted_chars += static_cast<int>(g_utf8_strlen(text + counted_bytes, bytes - counted_bytes));
@@ -176,12 +176,19 @@ void set_markup_text(GtkTextBuffer* buffer, const char* markup)
         pango_attr_iterator_range(iterator, &start, &end);
         if (start >= length)
             break;
+        if (std::memchr(text + paragraph_from, '\n', static_cast<std::size_t>(start - paragraph_from)) != nullptr)
+            in_paragraph = 0;
+        paragraph_from = start;
+        if (in_paragraph >= most_stretches_a_paragraph)
+            continue;
         Stretch stretch;
+        tags_for(table, iterator, stretch.tags);
+        if (stretch.tags.empty() || end <= start)
+            continue;
+        ++in_paragraph;
         stretch.start = chars_at(start);
         stretch.end = chars_at(end);
-        tags_for(table, iterator, stretch.tags);
-        if (!stretch.tags.empty() && stretch.end > stretch.start)
-            stretches.push_back(std::move(stretch));
+        stretches.push_back(std::move(stretch));
     } while (pango_attr_iterator_next(iterator));
     pango_attr_iterator_destroy(iterator);
     pango_attr_list_unref(attributes);

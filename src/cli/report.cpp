@@ -9,6 +9,21 @@
 #include <unistd.h>
 
 namespace qor {
+namespace {
+
+int answer_fd = STDOUT_FILENO;
+
+}  // namespace
+
+int answer_stream()
+{
+    return answer_fd;
+}
+
+void set_answer_stream(int fd)
+{
+    answer_fd = fd;
+}
 
 void report_failure(std::string_view message)
 {

@@ -13,6 +13,11 @@ void report_failure(std::string_view message);
 // messages, which stay the same in every locale so that scripts can match them.
 std::string error_text(int error_number);
 
+// Where the answer goes: the caller's standard output, which the driver may have moved to another descriptor
+// so that nothing but the answer ever reaches it.
+int answer_stream();
+void set_answer_stream(int fd);
+
 // Writes all of the text, retrying interrupted and partial writes; false when the descriptor refuses it.
 bool write_fully(int fd, std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/desktop.h"
 #include "driver/display_watch.h"
+#include "driver/library_streams.h"
 
 #include <giomm/init.h>
 #include <glib.h>
@@ -141,6 +142,7 @@ std::unique_ptr<Gtk::Main> start_toolkit(char* program_name)
 {
     avoid_bus_autolaunch();
     toolkit_messages_shown = is_set("QOR_TOOLKIT_MESSAGES");
+    keep_streams_to_ourselves(toolkit_messages_shown);
     keep_away_from_opengl();
     g_log_set_writer_func(filter_log, nullptr, nullptr);
     Glib::init();

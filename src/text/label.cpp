@@ -3,6 +3,7 @@
 #include "text/displayable.h"
 #include "text/escapes.h"
 #include "text/font_sizes.h"
+#include "text/label_view.h"
 #include "text/long_text.h"
 #include "text/markup.h"
 #include "text/text_label.h"
@@ -52,14 +53,8 @@ Gtk::Label* stand_in_for(Gtk::Label& label)
     if (box == nullptr)
         return nullptr;
     auto* stand_in = Gtk::manage(new TextLabel());
-    stand_in->set_halign(label.get_halign());
-    stand_in->set_valign(label.get_valign());
     stand_in->set_hexpand(label.get_hexpand());
     stand_in->set_vexpand(label.get_vexpand());
-    stand_in->set_margin_start(label.get_margin_start());
-    stand_in->set_margin_end(label.get_margin_end());
-    stand_in->set_margin_top(label.get_margin_top());
-    stand_in->set_margin_bottom(label.get_margin_bottom());
     stand_in->set_xalign(label.get_xalign());
     stand_in->set_yalign(label.get_yalign());
     stand_in->set_justify(label.get_justify());
@@ -76,14 +71,7 @@ Gtk::Label* stand_in_for(Gtk::Label& label)
     gtk_label_set_attributes(stand_in->gobj(), gtk_label_get_attributes(label.gobj()));
     for (const Glib::ustring& style_class : label.get_style_context()->list_classes())
         stand_in->get_style_context()->add_class(style_class);
-    const bool expand = box->child_property_expand(label).get_value();
-    const bool fill = box->child_property_fill(label).get_value();
-    const unsigned padding = box->child_property_padding(label).get_value();
-    if (box->child_property_pack_type(label).get_value() == Gtk::PACK_START)
-        box->pack_start(*stand_in, expand, fill, padding);
-    else
-        box->pack_end(*stand_in, expand, fill, padding);
-    box->reorder_child(*stand_in, box->child_property_position(label).get_value());
+    pack_like(*box, *stand_in, label, 0);
     label.hide();
     label.set_no_show_all(true);
     return stand_in;

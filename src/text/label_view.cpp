@@ -44,6 +44,24 @@ bool answer_return(Gtk::TextView& view, const GdkEventKey* event)
 
 }  // namespace
 
+void pack_like(Gtk::Box& box, Gtk::Widget& widget, Gtk::Widget& label, int places_after)
+{
+    const bool expand = box.child_property_expand(label).get_value();
+    const bool fill = box.child_property_fill(label).get_value();
+    const unsigned padding = box.child_property_padding(label).get_value();
+    if (box.child_property_pack_type(label).get_value() == Gtk::PACK_START)
+        box.pack_start(widget, expand, fill, padding);
+    else
+        box.pack_end(widget, expand, fill, padding);
+    box.reorder_child(widget, box.child_property_position(label).get_value() + places_after);
+    widget.set_halign(label.get_halign());
+    widget.set_valign(label.get_valign());
+    widget.set_margin_start(label.get_margin_start());
+    widget.set_margin_end(label.get_margin_end());
+    widget.set_margin_top(label.get_margin_top());
+    widget.set_margin_bottom(label.get_margin_bottom());
+}
+
 std::optional<LabelView> make_view(Gtk::Label& label, Gtk::Window& window)
 {
     auto* box = dynamic_cast<Gtk::Box*>(label.get_parent());
@@ -63,22 +81,7 @@ std::optional<LabelView> make_view(Gtk::Label& label, Gtk::Window& window)
                      nullptr);
     scroller->set_shadow_type(Gtk::SHADOW_NONE);
     scroller->add(*view);
-
-    // In the label's place, packed as it is.
-    const bool expand = box->child_property_expand(label).get_value();
-    const bool fill = box->child_property_fill(label).get_value();
-    const unsigned padding = box->child_property_padding(label).get_value();
-    if (box->child_property_pack_type(label).get_value() == Gtk::PACK_START)
-        box->pack_start(*scroller, expand, fill, padding);
-    else
-        box->pack_end(*scroller, expand, fill, padding);
-    box->reorder_child(*scroller, box->child_property_position(label).get_value() + 1);
-    scroller->set_halign(label.get_halign());
-    scroller->set_valign(label.get_valign());
-    scroller->set_margin_start(label.get_margin_start());
-    scroller->set_margin_end(label.get_margin_end());
-    scroller->set_margin_top(label.get_margin_top());
-    scroller->set_margin_bottom(label.get_margin_bottom());
+    pack_like(*box, *scroller, label, 1);
 
     // The dialog gives its first focus as it would without the view (OK, the entry, the list); Tab reaches the
     // view later.

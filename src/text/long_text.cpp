@@ -141,18 +141,6 @@ void read_label_content(const Gtk::Label& label, LabelContent& shown)
     shown.text = label.get_text().raw();
 }
 
-// The width a label counts a character as when it is given a width in characters, in Pango units.
-int label_char_width(PangoLayout* layout)
-{
-    PangoContext* context = pango_layout_get_context(layout);
-    PangoFontMetrics* metrics = pango_context_get_metrics(context, pango_context_get_font_description(context),
-                                                          pango_context_get_language(context));
-    const int width = std::max(pango_font_metrics_get_approximate_char_width(metrics),
-                               pango_font_metrics_get_approximate_digit_width(metrics));
-    pango_font_metrics_unref(metrics);
-    return width;
-}
-
 struct Glance {
     bool exceeds = false;
     bool whole = false;  // the beginning looked at is the whole text

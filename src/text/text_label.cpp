@@ -18,6 +18,17 @@ Room room_in(Gtk::Label& label)
                 label.get_allocated_height() - padding.top - padding.bottom - border.top - border.bottom};
 }
 
+int label_char_width(PangoLayout* layout)
+{
+    PangoContext* context = pango_layout_get_context(layout);
+    PangoFontMetrics* metrics = pango_context_get_metrics(context, pango_context_get_font_description(context),
+                                                          pango_context_get_language(context));
+    const int width = std::max(pango_font_metrics_get_approximate_char_width(metrics),
+                               pango_font_metrics_get_approximate_digit_width(metrics));
+    pango_font_metrics_unref(metrics);
+    return width;
+}
+
 namespace {
 
 // A text longer than this is measured across by the label itself (measure_widths).
@@ -126,12 +137,7 @@ void TextLabel::measure_widths(Measures& measured) const
     const long long tallest = characters * measured.unwrapped_height / lines;
     int natural = widest.width;
     if (get_max_width_chars() > -1) {
-        PangoContext* context = pango_layout_get_context(layout);
-        PangoFontMetrics* metrics = pango_context_get_metrics(context, pango_context_get_font_description(context),
-                                                              pango_context_get_language(context));
-        const int char_width = std::max(pango_font_metrics_get_approximate_char_width(metrics),
-                                        pango_font_metrics_get_approximate_digit_width(metrics));
-        pango_font_metrics_unref(metrics);
+        const int char_width = label_char_width(layout);
         if (natural > char_width * get_max_width_chars()) {
             pango_layout_set_width(layout, std::max(character, char_width * get_max_width_chars()));
             pango_layout_get_extents(layout, nullptr, &widest);

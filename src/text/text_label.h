@@ -102,4 +102,7 @@ struct Room {
 // What a label has for its text: its allocation inside its padding and border.
 Room room_in(Gtk::Label& label);
 
+// The width a label counts a character as when it is given a width in characters, in Pango units.
+int label_char_width(PangoLayout* layout);
+
 }  // namespace qor

@@ -17,14 +17,19 @@ TEST(OneLine, ShowsControlsAndStrayBytesAsEscapesAndKeepsTheRest)
         {"plain", "unknown option --bogus", "unknown option --bogus"},
         {"lines and tabs", "a\nb\tc\rd", "a\\nb\\tc\\rd"},
         {"a terminal's title", "--\x1b]0;owned\x07", "--\\e]0;owned\\x07"},
-        {"other controls", std::string("\x01\x1f\x7f", 3) + std::string(1, '\0'),
-         "\\x01\\x1f\\x7f\\x00"},
+        {"other controls", std::string("\x01\x1f\x7f", 3) + std::string(1, '\0'), "\\x01\\x1f\\x7f\\x00"},
         {"bytes that are not UTF-8", "caf\xe9 \xff\xfe \xc3", "caf\\xe9 \\xff\\xfe \\xc3"},
         {"an overlong form", "\xc0\xaf", "\\xc0\\xaf"},
         {"letters of every script", "caf\xc3\xa9 \xe6\xbc\xa2 \xd7\xa9 \xf0\x9f\x98\x80 \\n",
          "caf\xc3\xa9 \xe6\xbc\xa2 \xd7\xa9 \xf0\x9f\x98\x80 \\n"},
-        {"controls of eight bits", "\xc2\x9b" "31m", "\\u009b31m"},
-        {"what ends a line or turns the text around", "a\xe2\x80\xa8" "b\xe2\x80\xae" "c\xe2\x81\xa6",
+        {"controls of eight bits",
+         "\xc2\x9b"
+         "31m",
+         "\\u009b31m"},
+        {"what ends a line or turns the text around",
+         "a\xe2\x80\xa8"
+         "b\xe2\x80\xae"
+         "c\xe2\x81\xa6",
          "a\\u2028b\\u202ec\\u2066"},
         {"", "", ""},
     };

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -31,15 +32,64 @@ std::string roff(std::string_view text)
     return out;
 }
 
+std::string bold_option(std::string_view name)
+{
+    return "\\fB\\-\\-" + roff(name) + "\\fR";
+}
+
+// The dialog options, as the manual names them, of the dialogs in the set that `wanted` picks out.
+std::string dialog_names(qor::DialogSet set, bool wanted)
+{
+    std::string names;
+    for (const OptionSpec& spec : qor::option_table()) {
+        if (spec.type != qor::OptionType::Dialog || set.has(std::get<qor::DialogKind>(spec.target)) != wanted)
+            continue;
+        names += (names.empty() ? "" : ", ") + bold_option(spec.name);
+    }
+    return names;
+}
+
+// The dialog whose own section a group is: none for the dialog options, the common, help and compatibility ones.
+qor::DialogSet own_dialog(OptionGroup group)
+{
+    switch (group) {
+    case OptionGroup::Progress:
+        return {qor::DialogKind::Progress};
+    case OptionGroup::FileSelection:
+        return {qor::DialogKind::FileSelection};
+    case OptionGroup::Entry:
+        return {qor::DialogKind::Entry};
+    case OptionGroup::List:
+        return {qor::DialogKind::List};
+    case OptionGroup::Scale:
+        return {qor::DialogKind::Scale};
+    default:
+        return {};
+    }
+}
+
+// Said of an option that not every dialog of its section reads, from the table's readers: a common option
+// that some dialogs ignore, or an option of one dialog that another reads as well.
+std::string readers_note(const OptionSpec& spec)
+{
+    if (spec.read_by.empty())
+        return {};
+    if (spec.group == OptionGroup::Common)
+        return spec.read_by == qor::DialogSet::every() ? std::string()
+                                                       : " Not read by " + dialog_names(spec.read_by, false) + ".";
+    const qor::DialogSet others = spec.read_by.without(own_dialog(spec.group));
+    return others.empty() ? std::string() : " Also read by " + dialog_names(others, true) + ".";
+}
+
 void option_entries(std::string& page, OptionGroup group)
 {
     for (const OptionSpec& spec : qor::option_table()) {
         if (spec.group != group)
             continue;
-        page += ".TP\n\\fB\\-\\-" + roff(spec.name) + "\\fR";
+        page += ".TP\n" + bold_option(spec.name);
         if (qor::takes_value(spec))
             page += "=\\fI" + roff(spec.value_name) + "\\fR";
-        page += "\n" + roff(spec.help) + "\n";
+        page += "\n" + roff(spec.help) + readers_note(spec) + "\n";
     }
 }
 
@@ -51,12 +101,32 @@ std::string compatibility_names()
             continue;
         if (!names.empty())
             names += ", ";
-        names += "\\fB\\-\\-" + roff(spec.name) + "\\fR";
+        names += bold_option(spec.name);
         if (qor::takes_value(spec))
             names += "=\\fI" + roff(spec.value_name) + "\\fR";
     }
     return names;
 }
+
+// After the common options: what --width or --height alone leaves to the dialog.
+const char* const size_section = R"(.SH SIZE
+\fB\-\-width\fR and \fB\-\-height\fR set the size the window opens at. Given alone, either sets that
+side only, and the other is the size the dialog's content asks for: under \fB\-\-width\fR alone a list
+is as tall as its header and about two rows, and the file chooser as tall as its panes ask for; under
+\fB\-\-height\fR alone a list is as wide as its columns' texts, and the chooser as wide as its panes.
+Only when neither is given do \fB\-\-list\fR (400 by 300 pixels) and \fB\-\-file\-selection\fR
+(800 by 500) take a size of their own. \fB\-\-progress\fR is 400 pixels wide unless \fB\-\-width\fR
+is given, and as tall as its content whatever \fB\-\-height\fR says. The other dialogs take the size
+their content asks for.
+)";
+
+// After the list options: how the row values make rows.
+const char* const rows_paragraph = R"(.PP
+The row values fill the list a row at a time, one value for each \fB\-\-column\fR in turn; in a check
+or radio list the first of them ticks the box. Values that do not fill a last row are left out,
+without a word: five values in two columns make two rows. A row value cannot begin with "\-\-" (see
+DESCRIPTION).
+)";
 
 std::string manual()
 {
@@ -80,6 +150,15 @@ argument, whatever that argument looks like. Options may come in any order; a la
 an earlier one, except for the repeatable options. Every other argument is a row value for
 \fB\-\-list\fR (other dialogs accept and ignore them); a single dash, or two dashes alone, are row
 values too.
+.PP
+Nothing ends the options: an argument that begins with "\-\-" and goes on is an option wherever it
+stands, after two dashes alone as well. So no row value can begin with "\-\-": one whose name is
+unknown ends the program with status 255 ("unknown option"), and one that names an option acts as
+that option (a row "\-\-multiple" switches that option on). A value that begins otherwise,
+with a blank say, is a row value, and the row shows it as it is.
+.PP
+A command line without a dialog option writes the usage text (the summary of \fB\-\-help\fR) to
+standard error and ends with status 255; every other error is one line there (see EXIT STATUS).
 .SH DIALOGS
 )";
     const std::pair<OptionGroup, const char*> sections[] = {
@@ -96,6 +175,10 @@ values too.
         if (heading != nullptr)
             page += std::string(".SH ") + heading + "\n";
         option_entries(page, group);
+        if (group == OptionGroup::Common)
+            page += size_section;
+        if (group == OptionGroup::List)
+            page += rows_paragraph;
     }
     page +=
         ".SH COMPATIBILITY\nThese options are accepted so that existing scripts keep working, and have no "
@@ -127,12 +210,17 @@ Debian's \fBawk\fR, mawk, also reads its input a block at a time, so neither \fB
 \fBfflush()\fR helps it: run it as \fBawk \-W interactive\fR.
 .PP
 Under \fB\-\-auto\-close\fR the dialog is gone once it is finished, and so is the reading end of
-its pipe (after Cancel too). A program that then writes another line into the pipe is killed by
-SIGPIPE: the shell reports 141, under \fBset \-o pipefail\fR as the status of the whole pipeline,
-and under \fBset \-e\fR as well the script ends there without a word. A writer that may still print
-once the bar is full ignores the signal and drops the lines that no longer reach the dialog
-(\fBtrap '' PIPE\fR, then \fBprintf ... 2>/dev/null || true\fR); or it never prints 100 and lets the end
-of its output finish the dialog.
+its pipe; Cancel, Escape and the close button end it too. A program that then writes another line
+into the pipe is killed by SIGPIPE: the shell reports 141, under \fBset \-o pipefail\fR as the status
+of the whole pipeline unless a command to its right failed too. That is what stops a loop of the
+script's own that writes a line before each step (see EXAMPLES): at Cancel it ends with its next line,
+after the step in progress, and the pipeline's status is the dialog's 1. But a writer that still
+writes once the bar is full, when the dialog has closed itself, dies the same way, and under
+\fBset \-euo pipefail\fR the script ends there with 141 and no message. Such a writer ignores the
+signal, so that a line nobody reads fails instead (\fBtrap '' PIPE\fR), stops at a failed line while
+the bar is not full (\fBprintf ... || return\fR), and lets failed lines pass once it is full
+(\fB|| true\fR); or it never writes 100 and lets the end of its output finish the dialog. The README
+shows such a writer, and how to stop a job that runs beside the dialog, or behind a filter, at once.
 .SH ANSWERS
 An answer is one line on standard output, written and flushed before the program exits.
 .TP
@@ -208,6 +296,10 @@ selects every row; Return: OK with the selected rows; Space: OK with the row und
 The arrow keys, Page Up, Page Down, Home and End move the cursor and change no box. Space ticks or
 clears the box of the cursor's row (in a radio list: chooses that row). Return: OK with the boxes as
 they stand (0); it ticks nothing itself.
+With the mouse, a click on a box ticks or clears it (in a radio list: chooses that row), and a click on
+a row's text only moves the cursor there. A double click answers what it points at: on a box it is
+two clicks on that box, and the dialog stays open; on a row's text, in a radio list it chooses that
+row and presses OK (0), in a check list it presses OK with the boxes as they stand (0).
 .TP
 \fB\-\-file\-selection\fR
 GTK's file chooser, with its own keys. Return: Open or Save with the selected or typed name (0).
@@ -231,11 +323,13 @@ The \fB\-\-timeout\fR ran out.
 .TP
 .B 255
 An error: a bad command line, a list without usable columns, no display or a display that went
-away while the dialog was up, an answer that could not be written. A message of one line starting with "QOR\-dialogs: " goes to standard error.
-An argument or a value that the message quotes is shown on that one line: a newline as \en, a tab as \et,
-a carriage return as \er, escape as \ee, any other control character and each byte that is not UTF\-8 as
-\exHH (two hexadecimal digits), and the characters that end a line or turn the direction of the text as
-\euHHHH; letters of every script, and a backslash, stand for themselves.
+away while the dialog was up, an answer that could not be written. A message of one line starting
+with "QOR\-dialogs: " goes to standard error; a command line without a dialog option gets the usage
+text there instead, several lines. An argument or a value that the message quotes is shown on that one
+line: a newline as \en, a tab as \et, a carriage return as \er, escape as \ee, any other control
+character and each byte that is not UTF\-8 as \exHH (two hexadecimal digits), and the characters that
+end a line or turn the direction of the text as \euHHHH; letters of every script, and a backslash, stand
+for themselves.
 .PP
 A dialog killed by a signal dies by that signal; the shell reports 128 plus its number.
 .SH ENVIRONMENT
@@ -279,12 +373,53 @@ The theme stylesheets (\fINAME\fR.css) and the shared stylesheet \fI_QOR.css\fR.
 .TP
 .I /usr/local/share/QOR/images/
 The logos shown as window icons.
+.SH SETTINGS FILE
+The QOR application writes its settings; the dialogs read these keys of an \fIoptions\fR file and
+leave every other key alone. An example:
+.PP
+.nf
+[General]
+Theme=Default
+MultiUser=true
+
+[GUI]
+FontFamily=DejaVu Sans
+FontSize=11
+
+[Theme Colors]
+Background=30;34;40
+Foreground=220;220;220
+Highlight=227;146;67
+.fi
+.IP \(bu 2
+\fITheme\fR names a stylesheet \fINAME\fR.css in \fI/usr/local/share/QOR/themes/\fR, which then
+sets the whole look, and the colours are not used; "Default", the default, names none.
+.IP \(bu 2
+A colour is red, green and blue, separated by ";" as in every list of a key file: "30,34,40" is a
+single value that is not a number, and the colour stays as it was, without a word. The colours reach
+the dialogs only through the installation's shared stylesheet
+\fI/usr/local/share/QOR/themes/_QOR.css\fR, whose rules use them by the names QOR\-bg, QOR\-fg,
+QOR\-hl and QOR\-dark (a shade of the background): without that file, or with a \fITheme\fR
+stylesheet, they change nothing. The defaults are 72;72;72, 170;170;170 and 227;146;67.
+.IP \(bu 2
+\fIFontFamily\fR "default", the default, leaves the family to GTK; \fIFontSize\fR is in points
+(default 10).
+.IP \(bu 2
+\fIMultiUser\fR=false in the installation's file puts the user's settings in
+\fI/usr/local/share/QOR/mysettings\fR (unless \fBQOR_SETTINGS\fR names a directory).
+.IP \(bu 2
+A file is read in the order above, and the first fault ends it, keeping what came before: a file
+without [General] gives nothing, one without [GUI] only its [General] keys (its colours are not read
+either), and a \fIMultiUser\fR that is not true or false, or a \fIFontSize\fR that is not a whole
+number, ends the reading there. A faulty colour keeps its own value and ends nothing. The user's file
+is read after the installation's, and each value it holds wins.
 .SH LIMITS
 .IP \(bu 2
 List rows come only from the command line, so the system's limit on the length of the arguments
 bounds the size of a list (with the usual 8 MiB stack, some 64,000 rows of two short columns).
 .IP \(bu 2
-A row value cannot begin with "\-\-" (it would be taken as an option).
+A row value cannot begin with "\-\-": it is taken as an option, and there is no way to mark the end
+of the options (see DESCRIPTION).
 .IP \(bu 2
 The entry field holds at most 65534 bytes of UTF\-8; a longer \fB\-\-entry\-text\fR ends the program
 with status 255 before any window is shown. A byte that is not UTF\-8 is shown as a replacement
@@ -331,32 +466,83 @@ characters; answers keep their bytes.
 Font sizes in markup beyond the 65535 pixels of the largest font are held at that size; the
 settings' font size is held at 256 points.
 .SH EXAMPLES
+Each example stops at Cancel, at Escape and at the window's close button, also in a script that runs
+under \fBset \-euo pipefail\fR: "&&" and "|| exit" skip what comes after the dialog, and the copying
+loop's next line finds nobody reading, so that the shell ends the loop there (SIGPIPE), after the file
+in progress, and the script ends with 1, the dialog's status. "$backup" stands for the folder that the
+copies go to.
+.PP
 .nf
 QOR\-dialogs \-\-question \-\-text "Delete <b>3</b> files?" && rm \-\- "$@"
 
 name=$(QOR\-dialogs \-\-entry \-\-text "Name:") || exit
 
 picked=$(QOR\-dialogs \-\-list \-\-checklist \-\-column Pick \-\-column Item \e
-         TRUE apple FALSE pear)
+         TRUE apple FALSE pear) || exit
 
-( for i in 10 50 100; do echo "# step $i"; echo $i; sleep 1; done ) |
-    QOR\-dialogs \-\-progress \-\-text "Working" \-\-auto\-close
+n=0
+for f in "$@"; do
+    echo "# Copying $f"; cp \-\- "$f" "$backup/"
+    n=$((n + 1)); echo $((n * 100 / $#))
+done | QOR\-dialogs \-\-progress \-\-text "Copying" \-\-auto\-close
 .fi
 )";
     return page;
 }
 
-std::string completion()
+std::string option_word(const OptionSpec& spec)
+{
+    return "--" + std::string(spec.name) + (qor::takes_value(spec) ? "=" : "");
+}
+
+void add_word(std::string& words, const OptionSpec& spec)
+{
+    words += (words.empty() ? "" : " ") + option_word(spec);
+}
+
+// What a Tab offers before any dialog option: the dialog options first, then every other option that does
+// something, in the order of the table.
+std::string words_without_dialog()
 {
     std::string words;
+    for (const OptionSpec& spec : qor::option_table())
+        if (spec.group == OptionGroup::Dialog)
+            add_word(words, spec);
+    for (const OptionSpec& spec : qor::option_table())
+        if (spec.group != OptionGroup::Dialog && spec.group != OptionGroup::Compatibility)
+            add_word(words, spec);
+    return words;
+}
+
+// What a Tab offers after a dialog option: the options that dialog reads, those of its own section first,
+// then those it shares with another dialog, then the common ones.
+std::string words_of(qor::DialogKind kind)
+{
+    const auto rank = [kind](const OptionSpec& spec) {
+        return own_dialog(spec.group).has(kind) ? 0 : spec.group == OptionGroup::Common ? 2 : 1;
+    };
+    std::string words;
+    for (const int wanted : {0, 1, 2})
+        for (const OptionSpec& spec : qor::option_table())
+            if (spec.read_by.has(kind) && rank(spec) == wanted)
+                add_word(words, spec);
+    return words;
+}
+
+std::string completion()
+{
     std::string value_options;
+    std::string dialog_cases;
+    std::string dialog_options;
     for (const OptionSpec& spec : qor::option_table()) {
         const std::string option = "--" + std::string(spec.name);
         if (qor::takes_value(spec))
             value_options += (value_options.empty() ? "" : "|") + option;
-        // Accepted so that old scripts keep working, but doing nothing: not worth offering.
-        if (spec.group != OptionGroup::Compatibility)
-            words += (words.empty() ? "" : " ") + option + (qor::takes_value(spec) ? "=" : "");
+        if (spec.type == qor::OptionType::Dialog) {
+            dialog_options += (dialog_options.empty() ? "" : "|") + option;
+            dialog_cases +=
+                "    " + option + ") words=\"" + words_of(std::get<qor::DialogKind>(spec.target)) + "\" ;;\n";
+        }
     }
     // Where "=" breaks words (bash's default), "--filename=/tm" reaches the function as the three words
     // "--filename", "=" and "/tm"; where it does not, as one word whose value must keep its "--filename=".
@@ -364,6 +550,7 @@ std::string completion()
            "_qor_dialogs()\n"
            "{\n"
            "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} option= prefix=\n"
+           "    local dialog= words= i\n"
            "    COMPREPLY=()\n"
            "    if [[ $cur == = ]]; then\n"
            "        option=$prev cur=\n"
@@ -377,18 +564,39 @@ std::string completion()
            ") option=$prev ;; esac\n"
            "    fi\n"
            "    if [[ -n $option ]]; then\n"
-           "        if [[ $option == --filename ]]; then\n"
+           "        case $option in\n"
+           "        --filename)\n"
            "            local IFS=$'\\n'\n"
            "            compopt -o filenames 2>/dev/null\n"
-           "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-           "            [[ -n $prefix ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$prefix}\")\n"
-           "        fi\n"
+           "            COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
+           "        --print-column)\n"
+           "            COMPREPLY=($(compgen -W ALL -- \"$cur\")) ;;\n"
+           "        esac\n"
+           "        [[ -n $prefix ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$prefix}\")\n"
            "        return 0\n"
            "    fi\n"
-           "    if [[ $cur == -* ]]; then\n"
-           "        COMPREPLY=($(compgen -W \"" +
-           words +
-           "\" -- \"$cur\"))\n"
+           "    # The dialog option on the line, if any: the value of an option may look like one.\n"
+           "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+           "        if [[ ${COMP_WORDS[i+1]} == = ]]; then\n"
+           "            ((i += 2))\n"
+           "            continue\n"
+           "        fi\n"
+           "        case ${COMP_WORDS[i]} in\n"
+           "        " +
+           dialog_options +
+           ") dialog=${COMP_WORDS[i]} ;;\n"
+           "        " +
+           value_options +
+           ") ((i++)) ;;\n"
+           "        esac\n"
+           "    done\n"
+           "    case $dialog in\n" +
+           dialog_cases + "    *) words=\"" + words_without_dialog() +
+           "\" ;;\n"
+           "    esac\n"
+           "    if [[ -z $cur || $cur == -* ]]; then\n"
+           "        compopt -o nosort 2>/dev/null\n"
+           "        COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
            "        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null\n"
            "    fi\n"
            "    return 0\n"

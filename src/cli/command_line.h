@@ -2,6 +2,7 @@
 
 #include "cli/dialog_options.h"
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,11 +42,47 @@ enum class OptionGroup {
     Compatibility,  // accepted so that existing scripts keep working, without effect
 };
 
+// The dialogs that read an option, one bit for each DialogKind: what the shell completion offers after a
+// dialog option, and what the manual says of an option that not every dialog reads.
+class DialogSet {
+public:
+    constexpr DialogSet() = default;
+    constexpr DialogSet(std::initializer_list<DialogKind> kinds)
+    {
+        for (const DialogKind kind : kinds)
+            bits_ |= bit(kind);
+    }
+    // Scale is the last kind; None is no dialog.
+    static constexpr DialogSet every()
+    {
+        DialogSet set;
+        for (auto kind = static_cast<unsigned>(DialogKind::Info); kind <= static_cast<unsigned>(DialogKind::Scale);
+             ++kind)
+            set.bits_ |= bit(static_cast<DialogKind>(kind));
+        return set;
+    }
+
+    constexpr bool has(DialogKind kind) const { return (bits_ & bit(kind)) != 0; }
+    constexpr bool empty() const { return bits_ == 0; }
+    constexpr DialogSet without(DialogSet other) const
+    {
+        DialogSet set;
+        set.bits_ = bits_ & ~other.bits_;
+        return set;
+    }
+    constexpr bool operator==(const DialogSet&) const = default;
+
+private:
+    static constexpr unsigned bit(DialogKind kind) { return 1u << static_cast<unsigned>(kind); }
+    unsigned bits_ = 0;
+};
+
 struct OptionSpec {
     std::string_view name{};  // without the leading "--"
     OptionType type = OptionType::Flag;
     OptionTarget target{};
     OptionGroup group = OptionGroup::Common;
+    DialogSet read_by{};            // none for the dialog options themselves, help and compatibility
     std::string_view value_name{};  // how the manual names the value; empty for options without one
     std::string_view help{};        // one sentence for the manual, defaults included
 };

@@ -97,12 +97,20 @@ std::vector<std::string> asked_languages()
 bool asks_for_a_translated_language()
 {
     for (std::string language : asked_languages()) {
-        // ll_CC.codeset@modifier: the catalogues are found by ll_CC, or by ll.
+        // ll_CC.codeset@modifier: the catalogues are found by ll_CC@modifier, ll@modifier, ll_CC or ll.
+        const std::size_t at = language.find('@');
+        const std::string modifier = at == std::string::npos ? std::string() : language.substr(at);
         language = language.substr(0, language.find_first_of(".@"));
         const std::string base = language.substr(0, language.find('_'));
-        if (base.empty() || base == "C" || base == "POSIX" || base == "en")
+        if (base.empty() || base == "C" || base == "POSIX")
             continue;
-        for (const std::string& name : {language, base}) {
+        std::vector<std::string> names;
+        if (!modifier.empty())
+            names = {language + modifier, base + modifier};
+        // English is the titles' own language; only a modifier (a script, as in en@shaw) makes it another.
+        if (base != "en")
+            names.insert(names.end(), {language, base});
+        for (const std::string& name : names) {
             if (has_catalogue(text_domain, name) || has_catalogue(toolkit_text_domain, name))
                 return true;
         }

@@ -141,6 +141,56 @@ void keep_asked_size(Gtk::FileChooserDialog& dialog)
         [](gpointer data, GClosure*) { delete static_cast<AskedSize*>(data); }, G_CONNECT_AFTER);
 }
 
+// Where GTK puts a window it centres: the middle of the work area, but inside it wherever the window fits.
+int centred_at(int start, int room, int size)
+{
+    const int at = start + (room - size) / 2;
+    return size <= room ? std::clamp(at, start, start + room - size) : start;
+}
+
+// The size the window had when it was last configured, and whether that size is known yet.
+struct LastSize {
+    bool known = false;
+    int width = 0;
+    int height = 0;
+};
+
+gboolean centre_again_if_grown(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
+{
+    auto* last = static_cast<LastSize*>(data);
+    const bool grew = last->known && (event->width > last->width || event->height > last->height);
+    const LastSize before = *last;
+    *last = LastSize{true, event->width, event->height};
+    if (!grew)
+        return FALSE;
+    // Only growth that the chooser's own least size forced: a person who widens the window by an edge moves
+    // nothing but that edge.
+    GtkRequisition least{};
+    gtk_widget_get_preferred_size(widget, &least, nullptr);
+    if (event->width > least.width && event->height > least.height)
+        return FALSE;
+    auto* window = static_cast<Gtk::Window*>(Glib::wrap(GTK_WIDGET(widget)));
+    const Area area = work_area_of(*window);
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    if (x != centred_at(area.x, area.width, before.width) || y != centred_at(area.y, area.height, before.height))
+        return FALSE;  // placed elsewhere, by a window manager or the person
+    gtk_window_move(GTK_WINDOW(widget), centred_at(area.x, area.width, event->width),
+                    centred_at(area.y, area.height, event->height));
+    return FALSE;
+}
+
+// The chooser's least width follows the folder it shows, its path bar being as wide as the widest folder name
+// on the path, and the folder is shown only after the window has been placed: a window at its least size then
+// grows from its left edge, off centre and, for a long name, off the screen. A window still where it was
+// centred is centred again for the size it grows to; one that has been moved stays where it was put.
+void centre_again_as_it_grows(Gtk::FileChooserDialog& dialog)
+{
+    g_signal_connect_data(
+        dialog.gobj(), "configure-event", G_CALLBACK(centre_again_if_grown), new LastSize{},
+        [](gpointer data, GClosure*) { delete static_cast<LastSize*>(data); }, GConnectFlags(0));
+}
+
 // A work area smaller than the least size of the chooser (a small screen at a large scale) would leave part of
 // it off the screen, the buttons with it: the chooser is then shown in a scrolled area of the size that fits.
 void scroll_chooser_within_work_area(Gtk::FileChooserDialog& dialog)
@@ -241,8 +291,8 @@ gboolean refuse_completing_given_name(GtkEntryCompletion* completion, gchar*, gp
 {
     const auto* dialog = static_cast<const FileSelectionDialog*>(data);
     GtkWidget* entry = gtk_entry_completion_get_entry(completion);
-    return dialog->given_name && entry != nullptr && GTK_IS_ENTRY(entry) &&
-           dialog->given_name->shown.raw() == gtk_entry_get_text(GTK_ENTRY(entry));
+    const std::string& given = dialog->given_name ? dialog->given_name->shown.raw() : std::string();
+    return entry != nullptr && GTK_IS_ENTRY(entry) && given == gtk_entry_get_text(GTK_ENTRY(entry));
 }
 
 // WORKAROUND: the toolkit completes the text of the chooser's name field from the names in its folder once it
@@ -250,11 +300,12 @@ gboolean refuse_completing_given_name(GtkEntryCompletion* completion, gchar*, gp
 // does not complete as one types. A folder read after the window has taken the focus (a large one, a loaded
 // machine) turned the name the script gave into another file's: "report.txt" into "report.txt.bak", a name
 // that is not UTF-8 into the toolkit's listing of it, "... (invalid encoding)"; the answer and the question
-// about replacing a file were then about a file the user never named. The name stays as given until the user
-// changes it; what the user types is completed as the toolkit does (Tab).
+// about replacing a file were then about a file the user never named. An empty field was filled the same way
+// when the folder showed one file only (a filter that leaves one): Return then saved over it. The name stays
+// as given, or empty, until the user changes it; what the user types is completed as the toolkit does (Tab).
 void keep_given_name_as_given(FileSelectionDialog& dialog)
 {
-    if (!dialog.given_name)
+    if (!dialog.given_name && dialog.get_action() != Gtk::FILE_CHOOSER_ACTION_SAVE)
         return;
     const auto completes = [](GtkWidget* widget) -> bool {
         return GTK_IS_ENTRY(widget) && gtk_entry_get_completion(GTK_ENTRY(widget)) != nullptr;
@@ -367,6 +418,7 @@ std::unique_ptr<FileSelectionDialog> build_file_selection_dialog(const DialogOpt
     if (options.width <= 0 && options.height <= 0)
         set_fallback_size(dialog, 800, 500);
     keep_asked_size(dialog);
+    centre_again_as_it_grows(dialog);
     add_cancel_ok_buttons(dialog, options, options.save ? DefaultButton::Save : DefaultButton::Open);
     scroll_chooser_within_work_area(dialog);
     dialog.set_select_multiple(options.multiple && !options.save);

@@ -95,8 +95,10 @@ Gtk::TreeViewColumn* make_toggle_column(ListModel& model, const ListModelColumns
     auto* renderer = Gtk::manage(new Gtk::CellRendererToggle());
     renderer->set_radio(options.radiolist);
     renderer->property_activatable() = true;
-    renderer->signal_toggled().connect(
-        [&model, &columns](const Glib::ustring& path) { on_row_toggled(model, columns, path); });
+    renderer->signal_toggled().connect([&model, &columns](const Glib::ustring& path) {
+        on_row_toggled(model, columns, path);
+        model.press_toggled_box = true;
+    });
     Gtk::TreeViewColumn* column = make_column(options.columns.front(), lines);
     column->pack_start(*renderer, false);
     column->add_attribute(renderer->property_active(), columns.toggle_column);
@@ -138,6 +140,46 @@ void accept_on_enter(Gtk::TreeView& view, Gtk::Dialog& dialog)
             return true;
         },
         false);
+}
+
+GdkEventType current_event_type()
+{
+    GdkEvent* event = gtk_get_current_event();
+    if (event == nullptr)
+        return GDK_NOTHING;
+    const GdkEventType type = event->type;
+    gdk_event_free(event);
+    return type;
+}
+
+// A toggle list answers what the person pointed at. The view activates a row on a double click, and on Space
+// where the cursor is in a text column rather than on the box; it has toggled the box itself on each click of
+// a double click on the box. So: Space ticks the cursor's row as it does on the box; a double click on a box
+// was two clicks on it; a double click on a row's text chooses that row in a radio list and accepts, and in
+// a check list accepts the boxes as they stand. An activation without an event (a screen reader's) is taken
+// as the double click on the text.
+void answer_toggle_row_activation(Gtk::TreeView& view, Gtk::Dialog& dialog, ListModel& model,
+                                  const ListModelColumns& columns)
+{
+    view.signal_button_press_event().connect(
+        [&model](GdkEventButton*) {
+            model.press_toggled_box = false;
+            return false;
+        },
+        false);
+    view.signal_row_activated().connect(
+        [&dialog, &model, &columns](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
+            const GdkEventType type = current_event_type();
+            if (type == GDK_KEY_PRESS) {
+                on_row_toggled(model, columns, path.to_string());
+                return;
+            }
+            if (type == GDK_BUTTON_PRESS && model.press_toggled_box)
+                return;
+            if (model.radio)
+                on_row_toggled(model, columns, path.to_string());
+            dialog.response(Gtk::RESPONSE_OK);
+        });
 }
 
 bool extends_selection(GtkWidget* widget, guint state)
@@ -394,8 +436,11 @@ ListWidgets build_list_window(Gtk::Dialog& dialog, ListModel& model, const ListM
     view->set_search_column(search_column_index(columns, options));
     const bool several = options.multiple && !toggle;
     view->get_selection()->set_mode(several ? Gtk::SELECTION_MULTIPLE : Gtk::SELECTION_SINGLE);
-    view->signal_row_activated().connect(
-        [&dialog](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { dialog.response(Gtk::RESPONSE_OK); });
+    if (toggle)
+        answer_toggle_row_activation(*view, dialog, model, columns);
+    else
+        view->signal_row_activated().connect(
+            [&dialog](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { dialog.response(Gtk::RESPONSE_OK); });
     accept_on_enter(*view, dialog);
     if (several)
         extend_from_the_cursor_row(*view);

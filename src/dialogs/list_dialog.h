@@ -51,6 +51,9 @@ struct ListModel {
     bool radio = false;
     // The one active row of a radio list, so that picking another row resets one row instead of all of them.
     Gtk::TreeIter active_radio_row{};
+    // Whether the mouse button pressed last ticked or cleared a box: a double click that does so is two clicks
+    // on the box, not a row activated.
+    bool press_toggled_box = false;
 };
 
 // The store, filled a whole row of values at a time; values that do not make a whole row are left out.

@@ -12,6 +12,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include <gtk/gtk.h>
+
 namespace qor {
 namespace {
 
@@ -25,6 +27,12 @@ Gtk::Label* message_label(Gtk::MessageDialog& dialog)
 }
 
 }  // namespace
+
+void show_message_in_regular_weight(Gtk::MessageDialog& dialog)
+{
+    if (Gtk::Label* message = message_label(dialog))
+        gtk_label_set_attributes(message->gobj(), nullptr);
+}
 
 MessagePlan plan_message_dialog(const DialogOptions& options)
 {
@@ -64,9 +72,8 @@ std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& op
 {
     const MessagePlan plan = plan_message_dialog(options);
     // The toolkit's own label lays its text out whole each time anything measures it: the text goes into a label
-    // of ours in its place, which measures it once for each width.
-    // The toolkit still decides the look: whether a text that is not markup is shown in bold.
-    auto built = std::make_unique<Gtk::MessageDialog>("", plan.use_markup, plan.type, Gtk::BUTTONS_NONE, true);
+    // of ours in its place, which measures it once for each width, and has the look the toolkit's is given.
+    auto built = std::make_unique<Gtk::MessageDialog>("", false, plan.type, Gtk::BUTTONS_NONE, true);
     Gtk::MessageDialog& dialog = *built;
     setup_window(dialog, options, plan.default_title);
     // NOTE: GTK names a message dialog's accessible after its type ("Question"); a screen reader should
@@ -75,6 +82,7 @@ std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& op
     for (const MessageButton& button : plan.buttons)
         add_dialog_button(dialog, button.label, button.response);
     dialog.set_default_response(plan.default_response);
+    show_message_in_regular_weight(dialog);
     if (Gtk::Label* toolkit_label = message_label(dialog)) {
         if (Gtk::Label* message = stand_in_for(*toolkit_label)) {
             show_text_in(*message, plan.use_markup ? hold_font_sizes(plan.text, *message) : TextToShow{plan.text});

@@ -31,6 +31,11 @@ struct MessagePlan {
 // Only for the kinds Info, Warning, Error and Question.
 MessagePlan plan_message_dialog(const DialogOptions& options);
 
+// WORKAROUND: the toolkit draws the message of a message dialog in bold when it is not markup, and in the
+// regular weight when it is: the same sentence changed its weight with an "&" in it or under --no-markup.
+// Every message is drawn in the regular weight, which markup gets.
+void show_message_in_regular_weight(Gtk::MessageDialog& dialog);
+
 // The dialog of the plan that the options make, complete with its buttons, ready to run.
 std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& options);
 

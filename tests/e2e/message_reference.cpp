@@ -1,6 +1,6 @@
 // The message dialog of a command line as the toolkit builds it from the message alone: the program's start-up,
-// look and frame, and nothing of its own about the text. A test compares the program's short messages with
-// this one, pixel for pixel.
+// look and frame, and nothing of its own about the text but its weight. A test compares the program's short
+// messages with this one, pixel for pixel.
 #include "appearance/appearance.h"
 #include "cli/command_line.h"
 #include "dialogs/message_dialog.h"
@@ -29,6 +29,7 @@ int main(int argc, char** argv)
     for (const qor::MessageButton& button : plan.buttons)
         dialog.add_button(button.label, button.response);
     dialog.set_default_response(plan.default_response);
+    qor::show_message_in_regular_weight(dialog);
     if (scan.options.no_wrap)
         qor::disable_label_wrap(*dialog.get_message_area());
     // The frame's width for the title, which it measures against the shown content.

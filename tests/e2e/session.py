@@ -112,25 +112,58 @@ def _listing(path):
         return []
 
 
+def display_numbers():
+    """The display numbers the private servers may take: those of QOR_TEST_DISPLAYS ("FIRST-LAST"), which
+    keeps the tests inside a range on a shared machine, starting at a point of its own for each process so
+    that runs side by side seldom meet; None where it is not set, and a server takes the first one free."""
+    given = os.environ.get("QOR_TEST_DISPLAYS", "")
+    if not given:
+        return None
+    try:
+        first, last = (int(part) for part in given.split("-"))
+    except ValueError:
+        raise RuntimeError(f"QOR_TEST_DISPLAYS={given!r} is not a range FIRST-LAST") from None
+    if not 0 <= first <= last:
+        raise RuntimeError(f"QOR_TEST_DISPLAYS={given!r} is not a range FIRST-LAST")
+    numbers = list(range(first, last + 1))
+    start = os.getpid() % len(numbers)
+    return numbers[start:] + numbers[:start]
+
+
+def note_display(number, pid):
+    """Tells tools/run-tests, through QOR_TEST_DISPLAY_LOG, which display a server of the run served, so
+    that it can say afterwards whether its socket or lock file was left behind."""
+    log = os.environ.get("QOR_TEST_DISPLAY_LOG")
+    if log:
+        with open(log, "a") as file:
+            file.write(f"{number} {pid} {process_start(pid)}\n")
+
+
+def process_start(pid):
+    """When the process started, in clock ticks since boot: with the pid, it names the process even once
+    the pid has gone to another."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[19])
+    except (OSError, IndexError, ValueError):
+        return 0
+
+
 class XServer:
     """A private Xvfb without a window manager, stopped by its process id; with what a person does on it."""
 
     def __init__(self, width=1280, height=1024, timeout=LIMIT):
-        read_end, write_end = os.pipe()
-        # -noreset: the server keeps its state when its last client goes, as between two test cases.
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        try:
-            self.name = ":" + self._display_number(read_end, timeout)
-        except RuntimeError:
-            self.process.kill()
-            self.process.wait()
-            raise
-        finally:
-            os.close(read_end)
+        numbers = display_numbers()
+        for number in numbers or [None]:
+            if number is not None and os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            started = self._start(number, width, height, timeout)
+            if started is not None:
+                self.name = started
+                break
+        else:
+            raise RuntimeError(f"no free display in QOR_TEST_DISPLAYS={os.environ['QOR_TEST_DISPLAYS']}")
+        note_display(self.name.lstrip(":"), self.process.pid)
         self.x = display.Display(self.name)
         self.root = self.x.screen().root
         self.atom_pid = self.x.intern_atom("_NET_WM_PID")
@@ -138,6 +171,29 @@ class XServer:
         self.atom_delete = self.x.intern_atom("WM_DELETE_WINDOW")
         self.atom_ping = self.x.intern_atom("_NET_WM_PING")
         self.pings = 0
+
+    def _start(self, number, width, height, timeout):
+        """The display's name once Xvfb accepts clients on it; None when the number given was taken first by
+        another server. With no number Xvfb takes the first one free."""
+        read_end, write_end = os.pipe()
+        # -noreset: the server keeps its state when its last client goes, as between two test cases.
+        self.process = subprocess.Popen(
+            ["Xvfb", *([f":{number}"] if number is not None else []), "-displayfd", str(write_end),
+             "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        try:
+            return ":" + self._display_number(read_end, timeout)
+        except RuntimeError:
+            # A server that ended at once found the number taken; one that did not start in time is a fault.
+            taken = number is not None and self.process.poll() is not None
+            self.process.kill()
+            self.process.wait()
+            if not taken:
+                raise
+            return None
+        finally:
+            os.close(read_end)
 
     @staticmethod
     def _display_number(reader, timeout):
@@ -282,11 +338,10 @@ class XServer:
             raise ValueError(f"no key for {name!r}")
         return code
 
-    def key(self, combo, pause=None):
+    def key(self, combo):
         """A key or a chord such as 'Return', 'alt+y', 'shift+Tab', 'ctrl+l'. Keys need no time between
         them: the server delivers them in order and GTK handles them in order, so what a key needs to have
-        happened first is a state to wait for (`handled`, a window, what the window shows). `pause` is
-        taken from callers of old and means nothing."""
+        happened first is a state to wait for (`handled`, a window, what the window shows)."""
         aliases = {"alt": "Alt_L", "ctrl": "Control_L", "shift": "Shift_L"}
         names = [aliases.get(part, part) for part in combo.split("+")]
         codes = [self._keycode(name) for name in names]

@@ -17,13 +17,6 @@ ANSWERS_FIXTURE_BASE = os.environ.get("QOR_ANSWERS_FIXTURE_BASE", "")
 
 
 class AnswerTestCase(AccountTestCase):
-    def start(self, *args, **kwargs):
-        """A run whose window is mapped and focused."""
-        run = self.run_program(*args, **kwargs)
-        window = run.window()
-        self.server.focus(window)
-        return run, window
-
     def press(self, *keys):
         for key in keys:
             self.server.key(key)
@@ -91,14 +84,19 @@ class ScaleArrows(AnswerTestCase):
 class CentredChooser(AnswerTestCase):
     def test_the_chooser_is_centred_at_the_size_it_shows(self):
         root = self.server.root.get_geometry()
+        # The chooser at its least size is as wide as the widest folder name on its path, which it shows
+        # after the window is placed: it grows then, and more in a folder of a long name.
+        long_name = os.path.join(self.temporary_directory(), "a folder whose name is longer than the chooser " * 2)
+        os.mkdir(long_name)
         cases = [
-            ([], (800, 500)),
-            (["--width", "640", "--height", "400"], (640, 400)),
-            (["--width", "300", "--height", "200"], None),   # below the chooser's least size, which it keeps
+            ([], None, (800, 500)),
+            (["--width", "640", "--height", "400"], None, (640, 400)),
+            (["--width", "300", "--height", "200"], None, None),   # below the chooser's least size, which it keeps
+            (["--width", "300", "--height", "200"], long_name, None),
         ]
-        for args, size in cases:
-            with self.subTest(args=args):
-                run, window = self.start("--file-selection", *args)
+        for args, folder, size in cases:
+            with self.subTest(args=args, folder=folder):
+                run, window = self.start("--file-selection", *args, cwd=folder)
                 # The window may still be moved or resized just after it maps.
                 seen = [None]
 

@@ -9,13 +9,6 @@ from xsession import AccountTestCase, main
 
 
 class ChooserTestCase(AccountTestCase):
-    def start(self, *args, **kwargs):
-        """A run whose window is mapped and focused."""
-        run = self.run_program(*args, **kwargs)
-        window = run.window()
-        self.server.focus(window)
-        return run, window
-
     def start_selected(self, *args):
         """A run of the chooser, once it shows the file that --filename names selected: it selects it when it
         has loaded the folder, in the background."""

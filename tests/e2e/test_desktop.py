@@ -420,7 +420,7 @@ class TypingPerson(DesktopTestCase):
                         run = self.run_program(desktop, "--question", "--text", f"Dialog {n + 1}")
                         window = desktop.managed_window(run.process)
                         desktop.wait_in_front(window, run.process)
-                        desktop.server.key("Return", pause=0)
+                        desktop.server.key("Return")
                         self.assertEnds(run, 0)
 
 

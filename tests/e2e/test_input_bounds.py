@@ -56,7 +56,7 @@ class HugeTexts(X11TestCase):
                 window = run.window()
                 self.server.focus(window)
                 pressed = time.monotonic()
-                self.server.key("Escape", pause=0)
+                self.server.key("Escape")
                 self.assertEnds(run, 1)
                 print(f"# {name}: ended {1000 * (time.monotonic() - pressed):.0f} ms after Escape", flush=True)
 

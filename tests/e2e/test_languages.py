@@ -23,6 +23,7 @@ os.environ.pop("DISPLAY", None)
 
 GERMAN = "de_DE.UTF-8"  # translated by both catalogues; a decimal comma and "." grouping
 ARABIC = "ar_EG.UTF-8"  # written right to left
+SERBIAN_LATIN = "sr_RS@latin"  # a modifier that picks the Latin script over the language's Cyrillic
 ENGLISH = "C.UTF-8"
 
 _account = None
@@ -30,7 +31,7 @@ _account = None
 
 def setUpModule():
     available = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, text=True, check=True).stdout.split()
-    missing = [name for name in (GERMAN, ARABIC) if name.replace(".UTF-8", ".utf8") not in available]
+    missing = [name for name in (GERMAN, ARABIC, SERBIAN_LATIN) if name.replace(".UTF-8", ".utf8") not in available]
     if missing:
         raise AssertionError(f"locales {missing} are not generated: tools/ensure-locales makes them")
     global _account
@@ -163,12 +164,20 @@ class RightToLeft(AccessibilityTestCase):
                 self.assertEnds(run, 1)
 
 
+class ScriptOfAModifier(AccessibilityTestCase):
+    def test_the_modifiers_script_in_our_title_and_gtks_buttons(self):
+        run = self.run_accessible("--question", "--text", "Go on?", env=in_locale(SERBIAN_LATIN))
+        tree = self.tree(run, lambda t: len(t.find("push button")) == 2)
+        # Not "Питање", "Не" and "Да" of the Serbian catalogues that the modifier falls back to.
+        self.assertEqual([alert.name for alert in tree.find("alert")], ["Pitanje"])
+        self.assertEqual(button_keys(tree), {"Ne": "<Alt>n", "Da": "<Alt>d"})
+        self.server.close(self.server.wait_window(run.process))
+        self.assertEnds(run, 1)
+
+
 class WhatScriptsRead(X11TestCase):
     def start(self, *args, locale=GERMAN):
-        run = self.run_program(*args, env=in_locale(locale))
-        window = run.window()
-        self.server.focus(window)
-        return run, window
+        return super().start(*args, env=in_locale(locale))
 
     def test_entry_answers_the_typed_bytes(self):
         run, _ = self.start("--entry", "--entry-text", "Größe: ")

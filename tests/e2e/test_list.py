@@ -22,7 +22,7 @@ class Picking(X11TestCase):
         self.assertEqual(self.server.title(window), "Select items from the list")
         self.server.focus(window)
         for key in keys:
-            self.server.key(key, pause=0.1)
+            self.server.key(key)
         self.assertEnds(run, status, out)
 
     def test_keys_pick_a_row(self):
@@ -111,20 +111,51 @@ class Picking(X11TestCase):
                 self.server.key("alt+o")
                 self.assertEnds(run, 0, out)
 
-    def test_double_click_accepts(self):
+    def test_a_double_click_answers_what_was_pointed_at(self):
+        # Phone, the first row, is unticked; Web, the second, is ticked.
+        rows = ["FALSE", "Phone", "TRUE", "Web", "FALSE", "Print"]
+        kinds = {
+            "radio": ["--list", "--radiolist", "--hide-header", "--column", "", "--column", "Item"] + rows,
+            "check": ["--list", "--checklist", "--hide-header", "--column", "", "--column", "Item"] + rows,
+            "plain": ["--list", "--multiple", "--hide-header", "--column", "Item", "Phone", "Web", "Print"],
+        }
+        double_box = [("double", TOGGLE_X)]
+        double_text = [("double", TEXT_X)]
+        text_then_space = [("click", TEXT_X), ("key", "space")]
+        # (gesture, kind, what the gesture leaves: the answer and status, or None while the dialog stays up, and
+        # then what Return answers)
         cases = [
-            ("plain list prints the clicked row", ["--list", "--multiple", "--hide-header", "--column", "I",
-                                                   "x", "y", "z"], b"x\n"),
-            ("check list prints the ticked rows", CHECK + ["--hide-header", "FALSE", "apple", "TRUE", "pear"],
-             b"pear\n"),
+            ("double click on the box", "radio", double_box, None, (b"Phone\n", 0)),
+            ("double click on the box", "check", double_box, None, (b"Web\n", 0)),
+            ("double click on the text", "radio", double_text, (b"Phone\n", 0), None),
+            ("double click on the text", "check", double_text, (b"Web\n", 0), None),
+            ("double click on the text", "plain", double_text, (b"Phone\n", 0), None),
+            ("a click on the text, Space", "radio", text_then_space, None, (b"Phone\n", 0)),
+            ("a click on the text, Space", "check", text_then_space, None, (b"Phone|Web\n", 0)),
+            ("a click on the text, Space", "plain", text_then_space, (b"Phone\n", 0), None),
+            ("a click on the text, Return", "radio", [("click", TEXT_X), ("key", "Return")], (b"Web\n", 0), None),
         ]
-        for name, args, out in cases:
-            with self.subTest(name):
-                run = self.run_program(*args)
+        for gesture, kind, steps, ended, after_return in cases:
+            with self.subTest(gesture, kind=kind):
+                run = self.run_program(*kinds[kind])
                 window = run.window()
                 self.server.focus(window)
-                self.server.click(window, TEXT_X, FIRST_ROW_Y, times=2)
-                self.assertEnds(run, 0, out)
+                for what, value in steps:
+                    if what == "key":
+                        self.server.key(value)
+                    else:
+                        # Separate gestures half a second apart in the server's own time, so that GTK does not
+                        # join them into one.
+                        self.server.click(window, value, FIRST_ROW_Y, after=0.5, times=2 if what == "double" else 1)
+                if ended is None:
+                    self.server.handled(window, run.process)  # fails if the dialog has ended
+                    self.server.key("Return")
+                    out, status = after_return
+                else:
+                    out, status = ended
+                self.assertEnds(run, status, out)
+                print(f"# {gesture:28} {kind:6} -> {out.decode().strip()!r:12} status {status}"
+                      f"{'' if ended else ' (the dialog stayed up; Return)'}", flush=True)
 
 
 class Declining(X11TestCase):

@@ -5,11 +5,9 @@ before request N, for N spread over a whole run. Whatever the moment, the run en
 line that names the display, never with a status a script reads as an answer, never with a crash."""
 
 import os
-import unittest
 
-from session import XServer
 from x_proxy import CuttingProxy
-from xsession import PROGRAM, Run, main
+from xsession import PROGRAM, X11TestCase, main
 
 
 def lost_line(name):
@@ -26,21 +24,9 @@ def cut_points(total, first, spread):
     return points
 
 
-class ConnectionCutBeforeEachRequest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        if not PROGRAM:
-            raise unittest.SkipTest("QOR_DIALOGS is not set; run through meson test")
-        cls.server = XServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
+class ConnectionCutBeforeEachRequest(X11TestCase):
     def run_through(self, proxy, args):
-        run = Run(self.server, [PROGRAM, *args, "--timeout", "1"], env={"DISPLAY": proxy.name})
-        self.addCleanup(run.stop)
-        return run.finish()
+        return self.run_program(*args, "--timeout", "1", env={"DISPLAY": proxy.name}).finish()
 
     def sweep(self, args, first, spread):
         with CuttingProxy(self.server.name) as proxy:

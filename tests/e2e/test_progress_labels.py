@@ -100,7 +100,7 @@ class LongLabelLines(X11TestCase):
                 peak = resident_kb(run.process.pid, "VmHWM")
                 self.server.focus(window)
                 sent = time.monotonic()
-                self.server.key("Escape", pause=0)
+                self.server.key("Escape")
                 self.assertEnds(run, 1)
                 print(f"# {name}, {len(line) >> 20} MB: peak {peak / 1024:.0f} MB ({before / 1024:.0f} MB before "
                       f"the line); the program had ended {(time.monotonic() - sent) * 1000:.0f} ms after Escape",

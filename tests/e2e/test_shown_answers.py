@@ -156,8 +156,8 @@ class ChooserWhileItsFolderLoads(ScreenReaderTestCase):
         showing = self.pyatspi.STATE_SHOWING
         def shown():
             fields = [a for a in self.accessibles(run, "text") if a.getState().contains(showing)]
-            return fields[0].queryText().getText(0, -1) if len(fields) == 1 else None
-        return wait_for(shown, "one text field on screen")
+            return [fields[0].queryText().getText(0, -1)] if len(fields) == 1 else None  # "" is a text too
+        return wait_for(shown, "one text field on screen")[0]
 
     def test_a_name_that_other_names_begin_with(self):
         with open(os.path.join(self.folder, b"report.txt.bak"), "wb") as file:
@@ -168,6 +168,24 @@ class ChooserWhileItsFolderLoads(ScreenReaderTestCase):
         self.assertEnds(run, 0, os.path.join(self.folder, b"report.txt") + b"\n")
         with open(os.path.join(self.folder, b"report.txt.bak"), "rb") as file:
             self.assertEqual(file.read(), b"old")
+
+    def test_no_name_beside_the_only_file_a_filter_shows(self):
+        # The toolkit would complete the empty field to the one file's name, and Return would save over it.
+        folder = os.path.join(self.folder, b"one")
+        os.mkdir(folder)
+        for name in (b"photo.png", b"notes.txt"):
+            open(os.path.join(folder, name), "wb").close()
+        run = self.run_accessible("--file-selection", "--save", "--file-filter", "Images | *.png", cwd=folder)
+        window = run.window()
+        self.server.focus(window)
+        files = self.accessible(run, "table", "Files").queryTable()
+        wait_for(lambda: files.nRows == 1, "the one image listed")
+        self.assertEqual(self.name_field(run), "")
+        self.server.key("Return")
+        self.server.handled(window, run.process)
+        self.assertIsNone(run.process.poll(), "Return saved under a name nobody typed")
+        self.server.key("Escape")
+        self.assertEnds(run, 1)
 
     def test_a_name_that_is_not_utf8(self):
         existing = os.path.join(self.folder, b"caf\xe9.txt")

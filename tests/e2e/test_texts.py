@@ -205,6 +205,23 @@ class ShortMessages(X11TestCase):
                 self.assertEqual(differing_pixels(reference, ours, ours[0]), 0)
 
 
+    def test_a_message_has_one_weight_whether_or_not_it_is_markup(self):
+        # Each pair shows the same characters, the first as markup and the second as plain text: a text that
+        # does not parse as markup, or any text under --no-markup.
+        cases = [
+            (["--info", "--text", "Salt &amp; pepper"], ["--info", "--text", "Salt & pepper"]),
+            (["--info", "--text", "Salt and pepper"], ["--info", "--no-markup", "--text", "Salt and pepper"]),
+            (["--question", "--text", "Tom &amp; Jerry?\\nBoth of them."],
+             ["--question", "--text", "Tom & Jerry?\\nBoth of them."]),
+        ]
+        for markup, plain in cases:
+            with self.subTest(plain=plain[1:]):
+                as_markup = self.shot(self.run_program(*markup))
+                as_plain = self.shot(self.run_program(*plain))
+                self.assertEqual(as_markup[:2], as_plain[:2])
+                self.assertEqual(differing_pixels(as_markup, as_plain, as_markup[0]), 0)
+
+
 class WindowManagerWorkArea(FittingTestCase):
     """A work area smaller than the screen, as a window manager with panels announces it."""
 

@@ -8,6 +8,8 @@ import socket
 import struct
 import threading
 
+from session import display_numbers, note_display
+
 SOCKET_DIRECTORY = "/tmp/.X11-unix"
 
 
@@ -33,7 +35,7 @@ class CuttingProxy:
 
     @staticmethod
     def _reserve_number():
-        for number in range(600 + os.getpid() % 300, 2000):
+        for number in display_numbers() or range(600 + os.getpid() % 300, 2000):
             lock = f"/tmp/.X{number}-lock"
             try:
                 fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
@@ -41,6 +43,7 @@ class CuttingProxy:
                 continue
             os.write(fd, f"{os.getpid():10d}\n".encode())
             os.close(fd)
+            note_display(number, os.getpid())
             return number, lock
         raise RuntimeError("no free display number for the proxy")
 

@@ -29,9 +29,13 @@ class Run:
 
     def __init__(self, server, argv, env=None, stdin=subprocess.DEVNULL, cwd=None, unset=()):
         self.server = server
+        # A working directory of its own unless the case gives one: what the chooser shows, and any file a
+        # run leaves, may not depend on where the tests are run from or on a run before.
+        self.folder = tempfile.TemporaryDirectory(prefix="qor-e2e-run-") if cwd is None else None
         self.started = time.monotonic()
         self.process = subprocess.Popen(list(argv), env=run_environment(server.name, env=env, unset=unset),
-                                        stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
+                                        stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        cwd=cwd if self.folder is None else self.folder.name)
 
     def window(self, timeout=LIMIT, count=1):
         """The window of the program, or of the program a shell started."""
@@ -45,6 +49,7 @@ class Run:
             self.process.kill()
             out, err = self.process.communicate()
             raise AssertionError(f"the program did not end within {timeout} s; stderr: {err!r}")
+        self._remove_folder()
         return self.process.returncode, out, err
 
     def stop(self):
@@ -60,6 +65,12 @@ class Run:
             self.process.communicate(timeout=LIMIT)
         except subprocess.TimeoutExpired:
             pass
+        self._remove_folder()
+
+    def _remove_folder(self):
+        if self.folder is not None:
+            self.folder.cleanup()
+            self.folder = None
 
 
 class X11TestCase(unittest.TestCase):
@@ -82,6 +93,13 @@ class X11TestCase(unittest.TestCase):
 
     def run_program(self, *args, **kwargs):
         return self.run_command([PROGRAM, *args], **kwargs)
+
+    def start(self, *args, **kwargs):
+        """A run of the program whose window is mapped and has the keyboard: (run, window)."""
+        run = self.run_program(*args, **kwargs)
+        window = run.window()
+        self.server.focus(window)
+        return run, window
 
     def run_shell(self, script, *args, **kwargs):
         """`sh -c script` with $0 naming the program and $@ the arguments, as a script would start it."""
@@ -222,6 +240,18 @@ class TapResult(unittest.TestResult):
 
 
 def main():
+    # Every process the cases start outside a Run inherits a working directory of the cases' own too, so
+    # that the folder the tests are run from reaches no result, and nothing is left in it.
+    here = tempfile.TemporaryDirectory(prefix="qor-e2e-cwd-")
+    os.chdir(here.name)
+    try:
+        run_cases()
+    finally:
+        os.chdir("/")
+        here.cleanup()
+
+
+def run_cases():
     suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules["__main__"])
     result = TapResult(sys.stdout)
     suite.run(result)

@@ -5,19 +5,40 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    static const std::string path = [] {
-        char name[] = "/tmp/qor-fuzz-settings-XXXXXX";
-        const int fd = mkstemp(name);
+namespace {
+
+// The file every input is written to, in the temporary folder, removed when the process ends.
+class InputFile {
+public:
+    InputFile()
+    {
+        const char* folder = std::getenv("TMPDIR");
+        path_ = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/qor-fuzz-settings-XXXXXX";
+        const int fd = mkstemp(path_.data());
         if (fd >= 0)
             close(fd);
-        return std::string(name);
-    }();
+    }
+    ~InputFile() { unlink(path_.c_str()); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const InputFile input;
+    const std::string& path = input.path();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     FUZZ_CHECK(file != nullptr);
     FUZZ_CHECK(std::fwrite(data, 1, size, file) == size);

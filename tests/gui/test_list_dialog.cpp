@@ -414,6 +414,9 @@ TEST(ListDialog, TextThatIsNotUtf8IsShownReplacedAndAnsweredWhole)
 
 TEST(ListDialog, ActivatingARowAcceptsTheDialog)
 {
+    DialogOptions radio = check_list_of({"P", "I"}, {"TRUE", "a", "FALSE", "b", "FALSE", "c"});
+    radio.radiolist = true;
+    // Without an event, as a screen reader activates a row: taken as a double click on its text.
     const struct {
         const char* name;
         DialogOptions options;
@@ -422,6 +425,7 @@ TEST(ListDialog, ActivatingARowAcceptsTheDialog)
         {"plain list prints the activated selection", list_of({"A"}, {"a", "b", "c"}), "b\n"},
         {"check list prints the ticked rows", check_list_of({"P", "I"}, {"TRUE", "a", "FALSE", "b", "TRUE", "c"}),
          "a|c\n"},
+        {"radio list prints the activated row", radio, "b\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

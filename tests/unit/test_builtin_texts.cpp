@@ -112,12 +112,26 @@ std::vector<std::string> catalogue_languages()
     return languages;
 }
 
-// The languages the program promises its titles in; GTK 3 translates its buttons in each of them. Were one
-// of them to lack a catalogue of ours, its dialogs would show an English title over translated buttons.
-constexpr const char* promised_languages[] = {
-    "ar", "bg", "ca", "cs", "da", "de",    "el", "es", "fi", "fr", "he", "hi", "hu", "id",    "it",    "ja",
-    "ko", "nb", "nl", "pl", "pt", "pt_BR", "ro", "ru", "sk", "sv", "tr", "uk", "vi", "zh_CN", "zh_TW",
-};
+// The languages of GTK's own catalogue as installed: each folder of its locale directory that holds it. GTK's
+// catalogues lie where gettext looks for them unless GTK has bound its domain elsewhere.
+std::vector<std::string> toolkit_languages()
+{
+    const std::filesystem::path dir = bindtextdomain(toolkit_text_domain, nullptr);
+    const std::string file = std::string(toolkit_text_domain) + ".mo";
+    std::vector<std::string> languages;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        if (std::filesystem::exists(entry.path() / "LC_MESSAGES" / file, error))
+            languages.push_back(entry.path().filename().string());
+    }
+    return languages;
+}
+
+// English, of any country, reads the titles as they are written; a modifier names another script (en@shaw).
+bool is_the_titles_own_language(const std::string& language)
+{
+    return language.substr(0, language.find_first_of("_@")) == "en" && language.find('@') == std::string::npos;
+}
 
 bool holds(const std::vector<std::string>& languages, const std::string& language)
 {
@@ -148,33 +162,39 @@ TEST(Catalogue, EveryDefaultTitleIsTranslatedInEveryLanguage)
     }
 }
 
-// Where GTK's own catalogue has one of these languages, so must the program's: otherwise the title would be
-// the one English word of the dialog.
-TEST(Catalogue, EveryPromisedLanguageThatGtkSpeaksIsOneOfOurs)
+// Where GTK's own catalogue has a language, so must the program's: otherwise the title would be the one
+// English word of the dialog. The languages are GTK's as installed, so that the list cannot fall behind.
+TEST(Catalogue, EveryLanguageGtkSpeaksIsOneOfOurs)
 {
-    const std::vector<std::string> languages = catalogue_languages();
-    // GTK's catalogues lie where gettext looks for them unless GTK has bound its domain elsewhere.
-    const std::string toolkit_dir = bindtextdomain(toolkit_text_domain, nullptr);
-    const auto gtk_speaks = [&](const std::string& language) {
-        const std::string file = std::string(toolkit_text_domain) + ".mo";
-        return std::filesystem::exists(toolkit_dir + "/" + language + "/LC_MESSAGES/" + file);
-    };
-    ASSERT_TRUE(gtk_speaks("de")) << "GTK's catalogues are not in " << toolkit_dir;
-    for (const char* language : promised_languages) {
-        if (gtk_speaks(language)) {
-            EXPECT_TRUE(holds(languages, language)) << language << " is GTK's but not in po/LINGUAS";
+    const std::vector<std::string> ours = catalogue_languages();
+    const std::vector<std::string> gtks = toolkit_languages();
+    ASSERT_TRUE(holds(gtks, "de")) << "GTK's catalogues are not in " << bindtextdomain(toolkit_text_domain, nullptr);
+    for (const std::string& language : gtks) {
+        if (!is_the_titles_own_language(language)) {
+            EXPECT_TRUE(holds(ours, language)) << language << " is GTK's but not in po/LINGUAS";
         }
     }
 }
 
-// A regional variant reads the catalogue of its language, but Brazilian Portuguese is a catalogue of its own
-// and no stand-in for the European one, which GTK's "pt" is.
+// A regional variant reads the catalogue of its language, and a script or a variety that GTK words apart has
+// a catalogue of its own: Brazilian Portuguese is no stand-in for the European one, which GTK's "pt" is.
 TEST(Catalogue, VariantsReadTheCatalogueOfTheirLanguage)
 {
     bind_text_domain(QOR_BUILD_LOCALE_DIR);
     const std::pair<const char*, const char*> cases[] = {
-        {"pt_PT", "pt"}, {"pt_BR", "pt_BR"}, {"pt_AO", "pt"},    {"ca@valencia", "ca"},
-        {"de_AT", "de"}, {"nb_NO", "nb"},    {"zh_HK", "zh_HK"},
+        {"pt_PT", "pt"},
+        {"pt_BR", "pt_BR"},
+        {"pt_AO", "pt"},
+        {"ca_AD", "ca"},
+        {"ca@valencia", "ca@valencia"},
+        {"ca_ES@valencia", "ca@valencia"},
+        {"de_AT", "de"},
+        {"nb_NO", "nb"},
+        {"zh_HK", "zh_HK"},
+        {"sr_ME", "sr"},
+        {"sr_RS@latin", "sr@latin"},
+        {"uz_UZ@cyrillic", "uz@cyrillic"},
+        {"en_GB@shaw", "en@shaw"},
     };
     for (const auto& [variant, language] : cases) {
         SCOPED_TRACE(variant);
@@ -183,9 +203,21 @@ TEST(Catalogue, VariantsReadTheCatalogueOfTheirLanguage)
         const DefaultTitle title = DefaultTitle::SelectFileToSave;
         EXPECT_EQ(shown_text(title), entries.at(english_text(title)).translation);
     }
-    const auto european = read_catalogue(QOR_SOURCE_PO_DIR "/pt.po");
-    const auto brazilian = read_catalogue(QOR_SOURCE_PO_DIR "/pt_BR.po");
-    EXPECT_NE(european.at("Select a file").translation, brazilian.at("Select a file").translation);
+    // A variety's own catalogue is there for the words in which GTK's differ from its language's.
+    const struct {
+        const char *language, *variety;
+        DefaultTitle title;
+    } differences[] = {
+        {"pt", "pt_BR", DefaultTitle::SelectFile},
+        {"ca", "ca@valencia", DefaultTitle::SelectFileToSave},
+        {"sr", "sr@ije", DefaultTitle::SelectValue},
+    };
+    for (const auto& [language, variety, title] : differences) {
+        SCOPED_TRACE(variety);
+        const std::string english = english_text(title);
+        EXPECT_NE(read_catalogue(QOR_SOURCE_PO_DIR "/" + std::string(language) + ".po").at(english).translation,
+                  read_catalogue(QOR_SOURCE_PO_DIR "/" + std::string(variety) + ".po").at(english).translation);
+    }
 }
 
 TEST(Catalogue, EnglishWithoutALanguage)
@@ -213,6 +245,8 @@ TEST(Catalogue, KnowsWhichAskedLanguagesHaveTexts)
         {"a language of the program's catalogue", {}, {}, {}, "pt_BR.UTF-8", true},
         {"its country unknown, the language known", {}, {}, {}, "fr_QQ.UTF-8", true},
         {"a modifier", {}, {}, {}, "de_DE.UTF-8@euro", true},
+        {"English in another script", "en@shaw", {}, {}, "C.UTF-8", true},
+        {"English with a modifier no catalogue has", {}, {}, {}, "en_IE.UTF-8@euro", false},
         {"English", {}, {}, {}, "en_GB.UTF-8", false},
         {"C", {}, {}, {}, "C.UTF-8", false},
         {"a language no catalogue has", {}, {}, {}, "xx_QQ.UTF-8", false},

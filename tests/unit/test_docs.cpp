@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -109,6 +110,61 @@ TEST(BashCompletion, OffersEveryOptionThatDoesSomething)
     EXPECT_EQ(offered, working);
 }
 
+std::vector<std::string> offered_lines(const std::vector<std::string>& words)
+{
+    std::vector<std::string> offered;
+    std::istringstream lines(complete(words));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            offered.push_back(line);
+    return offered;
+}
+
+std::string offered_name(const std::string& word)
+{
+    return word.substr(2, word.find('=') - 2);
+}
+
+std::vector<const OptionSpec*> dialog_specs()
+{
+    std::vector<const OptionSpec*> dialogs;
+    for (const OptionSpec& spec : option_table())
+        if (spec.type == OptionType::Dialog)
+            dialogs.push_back(&spec);
+    return dialogs;
+}
+
+TEST(BashCompletion, OffersTheDialogsFirstAndThenWhatTheChosenOneReads)
+{
+    ASSERT_NE(std::getenv("QOR_COMPLETION"), nullptr);
+    const std::vector<const OptionSpec*> dialogs = dialog_specs();
+    // Nothing typed yet, or a value that only looks like a dialog option: the dialogs lead.
+    for (const std::vector<std::string>& typed :
+         {std::vector<std::string>{""}, {"--"}, {"--text", "--info", "--"}, {"--text", "=", "--list", ""}}) {
+        SCOPED_TRACE(typed.front() + " ... " + typed.back());
+        const std::vector<std::string> offered = offered_lines(typed);
+        ASSERT_GT(offered.size(), dialogs.size());
+        for (std::size_t i = 0; i < dialogs.size(); ++i)
+            EXPECT_EQ(offered[i], "--" + std::string(dialogs[i]->name));
+    }
+    for (const OptionSpec* dialog : dialogs) {
+        const DialogKind kind = std::get<DialogKind>(dialog->target);
+        std::set<std::string> reads;
+        for (const OptionSpec& spec : option_table())
+            if (spec.read_by.has(kind))
+                reads.insert(std::string(spec.name));
+        for (const std::vector<std::string>& typed :
+             {std::vector<std::string>{"--" + std::string(dialog->name), ""},
+              {"--title", "T", "--" + std::string(dialog->name), "--width=300", "--"}}) {
+            SCOPED_TRACE(typed.back() + " after " + std::string(dialog->name));
+            std::set<std::string> offered;
+            for (const std::string& word : offered_lines(typed))
+                offered.insert(offered_name(word));
+            EXPECT_EQ(offered, reads);
+        }
+    }
+}
+
 // An interactive bash on a terminal of its own, with the generated completion loaded: the line it shows
 // after a Tab is what a user gets, with bash's own word breaks (it splits "--filename=/tm" at "=") and
 // quoting.
@@ -136,7 +192,9 @@ public:
             _exit(127);
         }
         // Ctrl+T prints the line being edited between markers that the typed text itself never holds.
-        run("bind 'set enable-bracketed-paste off'; source \"$QOR_COMPLETION\"; "
+        // Every match on a line of its own, all of them at once, without asking first.
+        run("bind 'set enable-bracketed-paste off'; bind 'set completion-display-width 0'; "
+            "bind 'set page-completions off'; bind 'set completion-query-items -1'; source \"$QOR_COMPLETION\"; "
             "bind -x '\"\\C-t\": printf \"\\n%s%s<%s>\\n\" @ @ \"$READLINE_LINE\"'");
     }
     ~InteractiveBash()
@@ -163,6 +221,23 @@ public:
         return line;
     }
 
+    // What two Tabs list after `typed`, in the order bash shows them; the line is then cleared.
+    std::vector<std::string> listed_after_two_tabs(const std::string& typed)
+    {
+        type(typed + "\t\t\x14");
+        read_until(std::regex("@@<([^>]*)>\r?\n"));
+        std::vector<std::string> listed;
+        std::istringstream lines(last_read_);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("--", 0) == 0)
+                listed.push_back(line);
+        }
+        type("\x15");
+        return listed;
+    }
+
 private:
     void type(const std::string& keys)
     {
@@ -178,6 +253,7 @@ private:
             std::smatch found;
             if (std::regex_search(output_, found, pattern)) {
                 const std::string first = found.size() > 1 ? found[1].str() : std::string();
+                last_read_ = found.prefix();
                 output_ = found.suffix();
                 return first;
             }
@@ -203,6 +279,7 @@ private:
     pid_t pid_ = -1;
     int terminal_ = -1;
     std::string output_{};
+    std::string last_read_{};  // what came before the last awaited text
 };
 
 TEST(BashCompletion, ATabCompletesWhatTheOptionTakes)
@@ -228,6 +305,11 @@ TEST(BashCompletion, ATabCompletesWhatTheOptionTakes)
         {"--title=al", "--title=al"},      // free text
         {"--pulsate al", "--pulsate al"},  // a flag takes no value: this is a row
         {"--display :0 --pul", "--display :0 --pulsate "},
+        {"--print-column=", "--print-column=ALL "},
+        {"--print-column ", "--print-column ALL "},
+        {"--scale --max", "--scale --max-value="},
+        {"--entry --pul", "--entry --pul"},                   // the entry has no bar to pulse
+        {"--text --info --pul", "--text --info --pulsate "},  // "--info" is the text here, not a dialog
     };
     for (const auto& [typed, shown] : cases) {
         SCOPED_TRACE(typed);
@@ -236,6 +318,33 @@ TEST(BashCompletion, ATabCompletesWhatTheOptionTakes)
     // Where "=" does not break words, the option and its value reach the completion as one word.
     bash.run("COMP_WORDBREAKS=${COMP_WORDBREAKS//=}");
     EXPECT_EQ(bash.line_after_tab("QOR-dialogs --filename=al"), "QOR-dialogs --filename=alpha.txt ");
+}
+
+TEST(BashCompletion, TwoTabsListTheDialogsFirstAndThenOnlyWhatTheDialogReads)
+{
+    ASSERT_NE(std::getenv("QOR_COMPLETION"), nullptr);
+    const test::ScratchDir folder;
+    InteractiveBash bash(folder.path());
+    const std::vector<std::string> dialogs = {"--info",           "--warning", "--error", "--question", "--progress",
+                                              "--file-selection", "--entry",   "--list",  "--scale"};
+    // The first Tab after the name gives what every option begins with, as readline gives the part that all
+    // matches share; the next two list them.
+    EXPECT_EQ(bash.line_after_tab("QOR-dialogs "), "QOR-dialogs --");
+    const std::vector<std::string> first = bash.listed_after_two_tabs("QOR-dialogs --");
+    ASSERT_GT(first.size(), dialogs.size());
+    EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + dialogs.size()), dialogs);
+
+    // An information message has no Cancel button, and no other dialog's options.
+    EXPECT_EQ(bash.listed_after_two_tabs("QOR-dialogs --info --text Hi --"),
+              (std::vector<std::string>{"--title=", "--text=", "--ok-label=", "--width=", "--height=", "--timeout=",
+                                        "--no-wrap", "--no-markup"}));
+    // A list's own options come first, the common ones last.
+    const std::vector<std::string> list = bash.listed_after_two_tabs("QOR-dialogs --list --");
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front(), "--column=");
+    EXPECT_EQ(list.back(), "--no-markup");
+    for (const std::string absent : {"--pulsate", "--save", "--entry-text=", "--value=", "--info", "--list"})
+        EXPECT_EQ(std::count(list.begin(), list.end(), absent), 0) << absent;
 }
 
 }  // namespace

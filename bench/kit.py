@@ -51,7 +51,7 @@ class FrameTimer:
             self.x.next_event()
 
     def measure(self, argv, env, settle=0.1, limit=30.0, on_frame=None, stdin=subprocess.DEVNULL,
-                stop_after=None):
+                stop_after=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL):
         """Starts argv and watches it until it has ended. Returns a dict: first_frame_ms (None when it drew
         nothing), wall_ms (exec to its end), cpu_ms and maxrss_kb (its rusage), status (its exit code,
         negative for a signal), frames (the damage events on its windows), and in time.monotonic when each
@@ -59,13 +59,14 @@ class FrameTimer:
         after its first frame, and with it the child runs on until it ends by itself; without it the child
         is stopped `settle` seconds after that frame. With stop_after, the child is stopped that many
         seconds after its start instead, drawn or not. A child still there after `limit` seconds is
-        killed."""
+        killed. Its standard output and error go where `stdout` and `stderr` say (files, not pipes: nothing
+        reads them while it runs)."""
         self._drain()
         damages = {}  # held for as long as their windows live
         mapped = set()
         frame_times = []
         start = time.monotonic()
-        child = subprocess.Popen(argv, env=env, stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        child = subprocess.Popen(argv, env=env, stdin=stdin, stdout=stdout, stderr=stderr)
         stop_at = None
         while True:
             pid, status, usage = os.wait4(child.pid, os.WNOHANG)

@@ -325,7 +325,11 @@ The \fB\-\-timeout\fR ran out.
 An error: a bad command line, a list without usable columns, no display or a display that went
 away while the dialog was up, an answer that could not be written. A message of one line starting
 with "QOR\-dialogs: " goes to standard error; a command line without a dialog option gets the usage
-text there instead, several lines.
+text there instead, several lines. An argument or a value that the message quotes is shown on that one
+line: a newline as \en, a tab as \et, a carriage return as \er, escape as \ee, any other control
+character and each byte that is not UTF\-8 as \exHH (two hexadecimal digits), and the characters that
+end a line or turn the direction of the text as \euHHHH; letters of every script, and a backslash, stand
+for themselves.
 .PP
 A dialog killed by a signal dies by that signal; the shell reports 128 plus its number.
 .SH ENVIRONMENT
@@ -356,8 +360,9 @@ standard error says that the dialog is shown in English.
 .TP
 .B QOR_TOOLKIT_MESSAGES
 When set and not empty, the warnings of the libraries the dialog is built on (GTK, GDK, GLib, Pango,
-the accessibility bridge) reach standard error too, for finding faults; otherwise standard error
-carries only the program's own lines.
+Fontconfig, the accessibility bridge) reach standard error too, for finding faults, and so does what the
+environment asks them to print (\fBG_MESSAGES_DEBUG\fR, \fBFC_DEBUG\fR); otherwise standard error
+carries only the program's own lines. Standard output carries only the answer either way.
 .SH FILES
 .TP
 .I /usr/local/share/QOR/options
@@ -439,12 +444,17 @@ A text that would make the dialog taller than the work area of its monitor, or w
 \fB\-\-no\-wrap\fR, is shown in a scrolled area so that the dialog fits; a word longer than a line
 breaks where it must. A progress dialog keeps its width when a label line is longer than it.
 .IP \(bu 2
-A button label, a column title, a list value or a filter name of more lines than half the work area
-holds shows the lines that it holds, the last one ending in an ellipsis; a screen reader reads the
-label or title whole, and the answer keeps the whole value.
+A text of more than 16384 characters is shown in a scrolled area however few lines it fills; of its
+markup each paragraph shows the look of the first 1024 stretches, the rest plainly.
 .IP \(bu 2
-Of the marks stacked on one letter (accents and the like) at most 32 in a row are shown; answers keep
-them all.
+A button label, a column title or a list value of more lines than half the work area holds shows the
+lines that it holds, the last one ending in an ellipsis; a filter name shows the lines that the file
+chooser leaves of the work area, half of it at the most. A screen reader reads the label or title
+whole, and the answer keeps the whole value.
+.IP \(bu 2
+Of the marks stacked on one letter (accents and the like) at most 32 in a row are shown, and of the
+invisible characters among them that stand apart from the letter (directional marks, zero width spaces,
+word joiners) two; answers keep them all.
 .IP \(bu 2
 Keys that someone was typing as the dialog appeared (into another window, or just before, whichever window
 had the keyboard) are not taken by the dialog, nor do they press its buttons, until the keyboard has been

@@ -11,7 +11,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -84,35 +83,14 @@ private:
     int saved_ = -1;
 };
 
-// Text from outside (a variable, a server's reason) on one line of a message: control characters and bytes that
-// are not UTF-8 escaped, blanks at its ends dropped.
-std::string one_line(std::string_view text)
+// A server's reason as it sent it, without the blanks around it (the line's end, padding).
+std::string_view trimmed(std::string_view text)
 {
     while (!text.empty() && g_ascii_isspace(text.back()))
         text.remove_suffix(1);
     while (!text.empty() && g_ascii_isspace(text.front()))
         text.remove_prefix(1);
-    std::string shown;
-    const char* at = text.data();
-    const char* end = text.data() + text.size();
-    while (at < end) {
-        const gunichar c = g_utf8_get_char_validated(at, end - at);
-        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || c < 0x20 || c == 0x7f ||
-            (c >= 0x80 && c < 0xa0)) {
-            const std::size_t length = c < 0x80 || c >= 0xa0 ? 1 : 2;  // a C1 control is two bytes
-            for (std::size_t i = 0; i < length; ++i) {
-                char escaped[5];
-                std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(at[i]));
-                shown += escaped;
-            }
-            at += length;
-            continue;
-        }
-        const char* next = g_utf8_next_char(at);
-        shown.append(at, next);
-        at = next;
-    }
-    return shown;
+    return text;
 }
 
 // Why an X11 display could not be opened. A server that refused the client said why (no cookie, or a wrong one;
@@ -120,7 +98,7 @@ std::string one_line(std::string_view text)
 std::string x11_failure(const std::string& name, const std::string& refusal)
 {
     if (!refusal.empty())
-        return "the display server refused the connection: " + one_line(refusal);
+        return "the display server refused the connection: " + std::string(trimmed(refusal));
     char* host = nullptr;
     int number = 0;
     int screen = 0;
@@ -136,7 +114,8 @@ std::string failure_message(const std::string& name, const std::string& refusal)
     if (name.empty())
         return "cannot open display: neither DISPLAY nor WAYLAND_DISPLAY names one";
     const bool wayland = tries_wayland_only() || !is_set("DISPLAY");
-    return "cannot open display " + one_line(name) + ": " +
+    // The one line escapes what the name holds (report.h).
+    return "cannot open display " + name + ": " +
            (wayland ? std::string("no Wayland compositor answers there") : x11_failure(name, refusal));
 }
 
@@ -153,15 +132,10 @@ std::string display_name()
     return {};
 }
 
-std::string shown_display_name(const std::string& name)
-{
-    return one_line(name);
-}
-
 std::optional<std::string> open_display(int& argc, char**& argv)
 {
     const std::string name = display_name();
-    watch_display_connection(shown_display_name(name));
+    watch_display_connection(name);
     if (!gtk_parse_args(&argc, &argv))
         return "cannot start the toolkit";
     CaughtStandardError caught;

@@ -8,10 +8,6 @@ namespace qor {
 // The display the toolkit tries, as GDK_BACKEND and the environment choose it; empty when none is named.
 std::string display_name();
 
-// A display name as a message shows it: on one line, its control characters and bytes that are not UTF-8
-// escaped.
-std::string shown_display_name(const std::string& name);
-
 // Opens the display that the toolkit then takes as its own when it starts (gtk_init_check), the way the toolkit
 // would: its settings read first (gtk_parse_args, given the toolkit's command line), then the display. Around
 // that, what this program watches from the display's first moment: a connection lost at any time after it was

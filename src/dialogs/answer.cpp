@@ -37,10 +37,9 @@ ExitStatus print_answer(const DialogResult& result)
 {
     if (!result.answer)
         return result.status;
-    const std::string& answer = *result.answer;
-    const bool written = std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() &&
-                         std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
-    if (!written) {
+    // What the libraries left in the buffer goes where they write, before the answer goes out.
+    std::fflush(stdout);
+    if (!write_fully(answer_stream(), *result.answer + '\n')) {
         report_failure(std::string("cannot write the answer: ") + error_text(errno));
         return ExitStatus::Error;
     }

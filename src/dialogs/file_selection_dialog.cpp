@@ -341,13 +341,13 @@ FileFilterSpec parse_file_filter(const Glib::ustring& value)
     return spec;
 }
 
-void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current, HalfScreenLines* lines)
+void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current, int max_lines)
 {
     const FileFilterSpec spec = parse_file_filter(value);
     const Glib::RefPtr<Gtk::FileFilter> filter = Gtk::FileFilter::create();
     // The chooser shows the name in its list of filters.
     const Glib::ustring name = displayable_text(spec.name);
-    filter->set_name(lines != nullptr ? lines->of(name) : name);
+    filter->set_name(max_lines > 0 ? first_lines(name, max_lines) : name);
     for (const std::string& pattern : spec.patterns)
         filter->add_pattern(pattern);
     chooser.add_filter(filter);
@@ -374,6 +374,41 @@ std::optional<GivenName> preselect_path(Gtk::FileChooser& chooser, const Glib::u
     return std::nullopt;
 }
 
+namespace {
+
+void add_file_filters(Gtk::FileChooser& chooser, const std::vector<Glib::ustring>& values, int max_lines)
+{
+    bool first = true;
+    for (const Glib::ustring& value : values) {
+        add_file_filter(chooser, value, first, max_lines);
+        first = false;
+    }
+}
+
+// A filter's name shows the lines that the chooser leaves of the work area's height once every name shows one,
+// and no more than half of it holds: the chooser's own controls are what a user needs on the screen.
+void add_file_filters(FileSelectionDialog& dialog, const std::vector<Glib::ustring>& values)
+{
+    const bool one_line_each = std::none_of(values.begin(), values.end(), [](const Glib::ustring& value) {
+        return exceeds_lines(displayable_text(parse_file_filter(value).name), 1);
+    });
+    if (one_line_each) {
+        add_file_filters(dialog, values, 0);
+        return;
+    }
+    add_file_filters(dialog, values, 1);
+    int least = 0;
+    int natural = 0;
+    dialog.get_preferred_height(least, natural);
+    for (const Glib::RefPtr<Gtk::FileFilter>& filter : dialog.list_filters())
+        dialog.remove_filter(filter);
+    const int room = limits_within(work_area_of(dialog)).height - least;
+    HalfScreenLines half(dialog, dialog);
+    add_file_filters(dialog, values, std::clamp(1 + room / line_height(dialog), 1, half.count()));
+}
+
+}  // namespace
+
 std::unique_ptr<FileSelectionDialog> build_file_selection_dialog(const DialogOptions& options)
 {
     // The toolkit takes a chooser's action only when it is constructed.
@@ -388,12 +423,7 @@ std::unique_ptr<FileSelectionDialog> build_file_selection_dialog(const DialogOpt
     scroll_chooser_within_work_area(dialog);
     dialog.set_select_multiple(options.multiple && !options.save);
     dialog.set_do_overwrite_confirmation(options.confirm_overwrite);
-    bool first = true;
-    HalfScreenLines lines(dialog, dialog);
-    for (const Glib::ustring& value : options.file_filters) {
-        add_file_filter(dialog, value, first, &lines);
-        first = false;
-    }
+    add_file_filters(dialog, options.file_filters);
     if (!options.filename.empty())
         dialog.given_name = preselect_path(dialog, options.filename, options.save);
     keep_given_name_as_given(dialog);

@@ -26,10 +26,9 @@ struct FileFilterSpec {
 };
 FileFilterSpec parse_file_filter(const Glib::ustring& value);
 
-// The filter of one --file-filter value, added to the chooser; its name shows as many of its lines as the
-// lines given hold, all of them without.
-void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current,
-                     HalfScreenLines* lines = nullptr);
+// The filter of one --file-filter value, added to the chooser; its name shows as many of its lines as
+// max_lines, all of them when it is 0.
+void add_file_filter(Gtk::FileChooser& chooser, const Glib::ustring& value, bool make_current, int max_lines = 0);
 
 // A name put into the chooser's name field: the bytes the script gave, and the text the field shows for
 // them, which differs where the bytes are not UTF-8.

@@ -71,8 +71,9 @@ MessagePlan plan_message_dialog(const DialogOptions& options)
 std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& options)
 {
     const MessagePlan plan = plan_message_dialog(options);
-    // The toolkit takes a message dialog's content only when it is constructed.
-    auto built = std::make_unique<Gtk::MessageDialog>(plan.text, plan.use_markup, plan.type, Gtk::BUTTONS_NONE, true);
+    // The toolkit's own label lays its text out whole each time anything measures it: the text goes into a label
+    // of ours in its place, which measures it once for each width, and has the look the toolkit's is given.
+    auto built = std::make_unique<Gtk::MessageDialog>("", false, plan.type, Gtk::BUTTONS_NONE, true);
     Gtk::MessageDialog& dialog = *built;
     setup_window(dialog, options, plan.default_title);
     // NOTE: GTK names a message dialog's accessible after its type ("Question"); a screen reader should
@@ -82,10 +83,11 @@ std::unique_ptr<Gtk::MessageDialog> build_message_dialog(const DialogOptions& op
         add_dialog_button(dialog, button.label, button.response);
     dialog.set_default_response(plan.default_response);
     show_message_in_regular_weight(dialog);
-    if (Gtk::Label* message = message_label(dialog)) {
-        if (plan.use_markup)
-            show_text_in(*message, hold_font_sizes(plan.text, *message));
-        let_text_outgrow_screen(*message);
+    if (Gtk::Label* toolkit_label = message_label(dialog)) {
+        if (Gtk::Label* message = stand_in_for(*toolkit_label)) {
+            show_text_in(*message, plan.use_markup ? hold_font_sizes(plan.text, *message) : TextToShow{plan.text});
+            let_text_outgrow_screen(*message);
+        }
     }
     if (options.no_wrap)
         disable_label_wrap(*dialog.get_message_area());

@@ -2,6 +2,7 @@
 
 #include "desktop/connection.h"
 #include "desktop/display_watch.h"
+#include "driver/library_streams.h"
 
 #include <giomm/init.h>
 #include <glib.h>
@@ -129,6 +130,7 @@ std::unique_ptr<Gtk::Main> start_toolkit(char* program_name, std::string* why)
 {
     avoid_bus_autolaunch();
     toolkit_messages_shown = is_set("QOR_TOOLKIT_MESSAGES");
+    keep_streams_to_ourselves(toolkit_messages_shown);
     keep_away_from_opengl();
     g_log_set_writer_func(filter_log, nullptr, nullptr);
     Glib::init();

@@ -3,13 +3,16 @@
 #include "text/displayable.h"
 #include "text/escapes.h"
 #include "text/font_sizes.h"
+#include "text/label_view.h"
 #include "text/long_text.h"
 #include "text/markup.h"
 #include "text/text_label.h"
 
+#include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/container.h>
 #include <gtkmm/label.h>
+#include <gtkmm/stylecontext.h>
 
 namespace qor {
 
@@ -42,6 +45,36 @@ Gtk::Label* add_text_label(const DialogOptions& options, Gtk::Box& content_area)
     label->set_selectable(false);
     content_area.pack_start(*label, Gtk::PACK_SHRINK, 0);
     return label;
+}
+
+Gtk::Label* stand_in_for(Gtk::Label& label)
+{
+    auto* box = dynamic_cast<Gtk::Box*>(label.get_parent());
+    if (box == nullptr)
+        return nullptr;
+    auto* stand_in = Gtk::manage(new TextLabel());
+    stand_in->set_hexpand(label.get_hexpand());
+    stand_in->set_vexpand(label.get_vexpand());
+    stand_in->set_xalign(label.get_xalign());
+    stand_in->set_yalign(label.get_yalign());
+    stand_in->set_justify(label.get_justify());
+    stand_in->set_line_wrap(label.get_line_wrap());
+    stand_in->set_line_wrap_mode(label.get_line_wrap_mode());
+    stand_in->set_ellipsize(label.get_ellipsize());
+    stand_in->set_lines(label.get_lines());
+    stand_in->set_width_chars(label.get_width_chars());
+    stand_in->set_max_width_chars(label.get_max_width_chars());
+    stand_in->set_single_line_mode(label.get_single_line_mode());
+    stand_in->set_selectable(label.get_selectable());
+    stand_in->set_can_focus(label.get_can_focus());
+    stand_in->set_name(label.get_name());
+    gtk_label_set_attributes(stand_in->gobj(), gtk_label_get_attributes(label.gobj()));
+    for (const Glib::ustring& style_class : label.get_style_context()->list_classes())
+        stand_in->get_style_context()->add_class(style_class);
+    pack_like(*box, *stand_in, label, 0);
+    label.hide();
+    label.set_no_show_all(true);
+    return stand_in;
 }
 
 void keep_window_width(Gtk::Label& label)

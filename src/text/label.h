@@ -24,6 +24,10 @@ void set_label_text(Gtk::Label& label, const Glib::ustring& text, bool no_markup
 // place (long_text.h). Null, and nothing added, when --text is empty.
 Gtk::Label* add_text_label(const DialogOptions& options, Gtk::Box& content_area);
 
+// A label of the kind add_text_label makes, in the place of one the toolkit made (a message dialog's), with its
+// look and packing; the toolkit's stays, empty and hidden. Null when the label is not in a box.
+Gtk::Label* stand_in_for(Gtk::Label& label);
+
 // For a label whose text is replaced while its window is up (the progress label): a longer text never widens
 // the window, but wraps within its width, or under --no-wrap scrolls within it.
 void keep_window_width(Gtk::Label& label);

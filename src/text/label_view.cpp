@@ -1,6 +1,7 @@
 #include "text/label_view.h"
 
 #include "text/long_words.h"
+#include "text/view_markup.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
@@ -43,6 +44,24 @@ bool answer_return(Gtk::TextView& view, const GdkEventKey* event)
 
 }  // namespace
 
+void pack_like(Gtk::Box& box, Gtk::Widget& widget, Gtk::Widget& label, int places_after)
+{
+    const bool expand = box.child_property_expand(label).get_value();
+    const bool fill = box.child_property_fill(label).get_value();
+    const unsigned padding = box.child_property_padding(label).get_value();
+    if (box.child_property_pack_type(label).get_value() == Gtk::PACK_START)
+        box.pack_start(widget, expand, fill, padding);
+    else
+        box.pack_end(widget, expand, fill, padding);
+    box.reorder_child(widget, box.child_property_position(label).get_value() + places_after);
+    widget.set_halign(label.get_halign());
+    widget.set_valign(label.get_valign());
+    widget.set_margin_start(label.get_margin_start());
+    widget.set_margin_end(label.get_margin_end());
+    widget.set_margin_top(label.get_margin_top());
+    widget.set_margin_bottom(label.get_margin_bottom());
+}
+
 std::optional<LabelView> make_view(Gtk::Label& label, Gtk::Window& window)
 {
     auto* box = dynamic_cast<Gtk::Box*>(label.get_parent());
@@ -55,24 +74,14 @@ std::optional<LabelView> make_view(Gtk::Label& label, Gtk::Window& window)
     view->set_accepts_tab(false);
     look_like_a_label(*view);
     view->signal_key_press_event().connect([view](GdkEventKey* event) { return answer_return(*view, event); }, false);
+    // Before the view lets its buffer go.
+    g_signal_connect(view->gobj(), "destroy", G_CALLBACK(+[](GtkTextView* destroyed, gpointer) {
+                         empty_before_tags_go(gtk_text_view_get_buffer(destroyed));
+                     }),
+                     nullptr);
     scroller->set_shadow_type(Gtk::SHADOW_NONE);
     scroller->add(*view);
-
-    // In the label's place, packed as it is.
-    const bool expand = box->child_property_expand(label).get_value();
-    const bool fill = box->child_property_fill(label).get_value();
-    const unsigned padding = box->child_property_padding(label).get_value();
-    if (box->child_property_pack_type(label).get_value() == Gtk::PACK_START)
-        box->pack_start(*scroller, expand, fill, padding);
-    else
-        box->pack_end(*scroller, expand, fill, padding);
-    box->reorder_child(*scroller, box->child_property_position(label).get_value() + 1);
-    scroller->set_halign(label.get_halign());
-    scroller->set_valign(label.get_valign());
-    scroller->set_margin_start(label.get_margin_start());
-    scroller->set_margin_end(label.get_margin_end());
-    scroller->set_margin_top(label.get_margin_top());
-    scroller->set_margin_bottom(label.get_margin_bottom());
+    pack_like(*box, *scroller, label, 1);
 
     // The dialog gives its first focus as it would without the view (OK, the entry, the list); Tab reaches the
     // view later.
@@ -94,17 +103,14 @@ void fill_view(Gtk::TextView& view, const Gtk::Label& label)
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(view.gobj());
     const Glib::ustring text = label.get_text();  // without the markup, as the buffer ends up holding it
     if (label.get_use_markup()) {
-        gtk_text_buffer_set_text(buffer, "", 0);
-        GtkTextIter start;
-        gtk_text_buffer_get_start_iter(buffer, &start);
-        gtk_text_buffer_insert_markup(buffer, &start, label.get_label().c_str(), -1);
+        set_markup_text(buffer, label.get_label().c_str());
     } else {
         gtk_text_buffer_set_text(buffer, text.c_str(), static_cast<int>(text.bytes()));
     }
     view.set_wrap_mode(label.get_line_wrap() ? Gtk::WRAP_WORD_CHAR : Gtk::WRAP_NONE);
     view.set_justification(label.get_justify());
     if (label.get_line_wrap())
-        break_long_words_anywhere(buffer, text);
+        break_long_words_anywhere(buffer, label);
 }
 
 }  // namespace qor

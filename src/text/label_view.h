@@ -3,9 +3,11 @@
 #include <optional>
 
 namespace Gtk {
+class Box;
 class Label;
 class ScrolledWindow;
 class TextView;
+class Widget;
 class Window;
 }  // namespace Gtk
 
@@ -18,6 +20,10 @@ struct LabelView {
     Gtk::ScrolledWindow* scroller = nullptr;  // owned by the label's parent
     Gtk::TextView* view = nullptr;
 };
+
+// The widget packed into the label's box as the label is, with its alignment and margins, that many places after
+// it.
+void pack_like(Gtk::Box& box, Gtk::Widget& widget, Gtk::Widget& label, int places_after);
 
 // The view, packed beside the label as the label is, and hidden; none when the label is not in a box.
 std::optional<LabelView> make_view(Gtk::Label& label, Gtk::Window& window);

@@ -44,16 +44,19 @@ bool breaks_line(gunichar c)
     return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+int line_height(Gtk::Widget& widget)
+{
+    int width = 0;
+    int height = 0;
+    widget.create_pango_layout("X")->get_pixel_size(width, height);
+    return std::max(1, height);
+}
+
 int HalfScreenLines::count()
 {
     if (count_ > 0)
         return count_;
-    // A line as the widget lays it out, which can be taller than the font's own metrics say.
-    int width = 0;
-    int line_height = 0;
-    widget_.create_pango_layout("X")->get_pixel_size(width, line_height);
-    line_height = std::max(1, line_height);
-    count_ = std::max(1, limits_within(work_area_of(window_)).height / 2 / line_height);
+    count_ = std::max(1, limits_within(work_area_of(window_)).height / 2 / line_height(widget_));
     return count_;
 }
 

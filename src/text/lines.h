@@ -20,6 +20,10 @@ bool exceeds_lines(const Glib::ustring& text, int max_lines);
 // widget that shows its text whole is given no more than it can show.
 Glib::ustring first_lines(const Glib::ustring& text, int max_lines);
 
+// How high a line of the widget's font is as the widget lays it out, which can be more than the font's own metrics
+// say.
+int line_height(Gtk::Widget& widget);
+
 // As many lines of the widget's font as fill half of the work area that the window appears on: what a text
 // that shares a dialog with others (a button, a list's cell or title, a filter's name) needs to show. Found
 // when a text of more than one line first asks: the font's metrics start Pango's fonts, and with them a

@@ -29,6 +29,14 @@ namespace {
 
 // The first look at a text covers this many bytes, each further look twice as many as the one before.
 constexpr std::size_t first_look_bytes = 1024;
+// A label shows at most this many characters, however few lines they fill; a longer text is shown by the view.
+// GTK lays a label's text out whole, several times over before its first frame, and each time takes as long as
+// the text has characters, whatever it shows of them: a letter with 32 marks on it costs 33 letters. The view
+// lays out only the paragraphs it shows.
+constexpr std::size_t most_label_chars = 16384;
+// A text this long is fitted to the work area it is shown on from the first: the least work area would rarely
+// decide for it, and each look lays it out anew.
+constexpr std::size_t longest_trial_bytes = 4096;
 // The scrolled area keeps at least this much of each side when the rest of the dialog leaves it no room.
 constexpr int smallest_view_side = 48;
 // NOTE: a text view keeps a pixel beside its lines for the cursor, even an invisible one.
@@ -133,29 +141,21 @@ void read_label_content(const Gtk::Label& label, LabelContent& shown)
     shown.text = label.get_text().raw();
 }
 
-// The width a label counts a character as when it is given a width in characters, in Pango units.
-int label_char_width(PangoLayout* layout)
-{
-    PangoContext* context = pango_layout_get_context(layout);
-    PangoFontMetrics* metrics = pango_context_get_metrics(context, pango_context_get_font_description(context),
-                                                          pango_context_get_language(context));
-    const int width = std::max(pango_font_metrics_get_approximate_char_width(metrics),
-                               pango_font_metrics_get_approximate_digit_width(metrics));
-    pango_font_metrics_unref(metrics);
-    return width;
-}
-
 struct Glance {
     bool exceeds = false;
     bool whole = false;  // the beginning looked at is the whole text
     // Of the beginning looked at, laid out as the label would lay it out at its widest.
     int width = 0;
     int height = 0;
+    // Of the whole text, when the beginning is all that a label shows of its characters: as high as the beginning
+    // is for each of its characters.
+    int estimated_height = -1;
 };
 
 // Lays out ever longer beginnings of the label's text, as wide as the label could ever be, until one is too
-// large for the limits or the whole text is laid out. The one found too large holds about two screenfuls at
-// most, so the time this takes is bounded whatever the length of the text.
+// large for the limits, holds more characters than a label shows, or is the whole text. The one found too large
+// holds about two screenfuls, or most_label_chars characters, at most, so the time this takes is bounded
+// whatever the length of the text.
 Glance glance_at(Gtk::Label& label, const Area& limits)
 {
     LabelContent shown;
@@ -174,27 +174,38 @@ Glance glance_at(Gtk::Label& label, const Area& limits)
     Glance glance;
     std::size_t counted = 0;
     std::size_t paragraphs = 1;
+    std::size_t chars = 0;
     for (std::size_t look = first_look_bytes;; look *= 2) {
         std::size_t end = std::min(look, text.size());
         while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
             --end;
         paragraphs += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
                                                           text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-        counted = end;
         // However small its font, a paragraph takes a line: more of them than the limits have pixels do not fit.
         if (paragraphs > static_cast<std::size_t>(limits.height)) {
             glance = Glance{.exceeds = true, .width = limits.width, .height = limits.height};
             return glance;
         }
+        chars += static_cast<std::size_t>(g_utf8_strlen(text.data() + counted, static_cast<gssize>(end - counted)));
+        counted = end;
+        const bool too_many = wrap && chars > most_label_chars;
+        if (too_many)
+            end = static_cast<std::size_t>(g_utf8_offset_to_pointer(text.data(), static_cast<glong>(most_label_chars)) -
+                                           text.data());
         pango_layout_set_text(raw, text.data(), static_cast<int>(end));
         if (shown.attributes != nullptr)
             pango_layout_set_attributes(raw, shown.attributes);
         pango_layout_get_pixel_size(raw, &glance.width, &glance.height);
         glance.whole = end == text.size();
         const bool too_high = glance.height > limits.height;
-        glance.exceeds = too_high || (!wrap && glance.width > limits.width);
+        glance.exceeds = too_high || too_many || (!wrap && glance.width > limits.width);
+        if (too_many && !too_high) {
+            const auto all_chars = static_cast<double>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+            glance.estimated_height = static_cast<int>(
+                std::min<double>(limits.height, glance.height * all_chars / static_cast<double>(most_label_chars)));
+        }
         // Lines that do not wrap are looked at until the height is known too, which the view then takes.
-        if (too_high || glance.whole)
+        if (too_high || too_many || glance.whole)
             return glance;
     }
 }
@@ -309,6 +320,10 @@ void size_view(Gtk::Label& label, LongText& fit, Gtk::Window& window, const Area
         planned = planned_size(window, work_area);
     }
     int height = std::max(smallest_view_side, probe_view_height + limits.height - planned.height);
+    // A text that only has too many characters for a label may well be shorter than the room there is; should the
+    // estimate fall short, the view scrolls.
+    if (glance.estimated_height >= 0)
+        height = std::min(height, std::max(smallest_view_side, glance.estimated_height));
     // Lines that do not wrap are as high at any width: a text that is only too wide needs no more height, nor
     // a vertical scroll bar, whose least length could be more than the text's height.
     if (!wrap && glance.whole && glance.height <= height) {
@@ -514,6 +529,10 @@ void fit_texts_to_screen(Gtk::Window& window)
         for (std::size_t i = 0; i < labels.size() && !decided; ++i) {
             LongText& fit = *long_text_of(labels[i]);
             Gtk::Label& label = *Glib::wrap(GTK_LABEL(labels[i]));
+            if (label.get_label().bytes() > longest_trial_bytes) {
+                decided = true;
+                break;
+            }
             if (label.get_line_wrap())
                 choose_wrap_mode(label);
             decided = fit_in_place(label, fit, window, *least, true);

@@ -15,7 +15,8 @@ namespace qor {
 // Labels are one layout: one long word anywhere makes all of it break between any two characters.
 void choose_wrap_mode(Gtk::Label& label);
 
-// A view breaks only the paragraphs that hold long words anywhere; the others keep their words whole.
-void break_long_words_anywhere(GtkTextBuffer* buffer, const Glib::ustring& text);
+// A view of the label's text breaks only the paragraphs that hold long words anywhere; the others keep their words
+// whole.
+void break_long_words_anywhere(GtkTextBuffer* buffer, const Gtk::Label& label);
 
 }  // namespace qor

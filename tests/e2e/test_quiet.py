@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Standard error carries the program's own lines and nothing of the libraries below it, in the situations
-that make those libraries speak: each case is run once as a user runs it, and once with the toolkit's
-messages asked for (QOR_TOOLKIT_MESSAGES), which shows that the situation does make a library speak."""
+"""Standard error carries the program's own lines and nothing of the libraries below it, and standard output
+the answer alone, in the situations that make those libraries speak: each case is run once as a user runs it,
+and once with the toolkit's messages asked for (QOR_TOOLKIT_MESSAGES), which shows that the situation does make
+a library speak, on standard error."""
 
 import os
 import re
@@ -13,12 +14,18 @@ from wayland_session import WaylandTestCase
 from xsession import PROGRAM, AccountTestCase, main
 
 ASKED = "QOR_TOOLKIT_MESSAGES"
-# One library's line, as GLib writes it: "(QOR-dialogs:123): Gtk-WARNING **: ..."
-LIBRARY_LINE = re.compile(rb"^\((?:QOR-dialogs|process):\d+\): ([\w-]+)-(?:WARNING|CRITICAL) \*\*", re.M)
+# One library's line, as GLib writes it: "(QOR-dialogs:123): Gtk-WARNING **: ..." or
+# "(QOR-dialogs:123): GLib-GIO-DEBUG: ..."; as Fontconfig writes it: "Fontconfig warning: ...", and its debugging
+# output, which begins with what asked for it.
+LIBRARY_LINES = [
+    re.compile(rb"^\((?:QOR-dialogs|process):\d+\): ([\w-]+)-(?:WARNING \*\*|CRITICAL \*\*|DEBUG:|INFO:)", re.M),
+    re.compile(rb"^(Fontconfig) (?:warning|error):", re.M),
+    re.compile(rb"^(FC_DEBUG)=", re.M),
+]
 
 
 def library_domains(err):
-    return sorted(set(LIBRARY_LINE.findall(err)))
+    return sorted({domain for line in LIBRARY_LINES for domain in line.findall(err)})
 
 
 class Case:
@@ -116,6 +123,16 @@ class QuietOnX11(AccountTestCase):
                  [b"GLib-GIO"], env={"GIO_USE_VFS": "no-such-vfs"}),
             Case("GTK's debugging asked of a GTK built without it", ["--info", "--timeout", "1"], [b"Gtk"],
                  env={"GTK_DEBUG": "no-such-flag"}),
+            # GLib writes its debugging to standard output, and so does Fontconfig: the answer stays alone there.
+            Case("GLib's debugging asked for", ["--entry", "--entry-text", "answer"], [b"GLib-GIO"],
+                 env={"G_MESSAGES_DEBUG": "all"}, keys=["Return"], status=0, out=b"answer\n"),
+            Case("Fontconfig's debugging asked for", ["--entry", "--entry-text", "answer"], [b"FC_DEBUG"],
+                 env={"FC_DEBUG": "1"}, keys=["Return"], status=0, out=b"answer\n"),
+            Case("a locale whose language Fontconfig does not know", ["--info", "--timeout", "1"], [b"Fontconfig"],
+                 env={"LANG": "garbage"}),
+            Case("a locale of 100 KB", ["--info", "--timeout", "1"], [b"Fontconfig"], env={"LANG": "x" * 100000}),
+            Case("a language Fontconfig does not know, asked for by itself", ["--info", "--timeout", "1"],
+                 [b"Fontconfig"], env={"FC_LANG": "garbage"}),
         ])
 
     def test_a_locale_the_c_library_lacks(self):

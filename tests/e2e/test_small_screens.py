@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Dialogs on screens smaller than their own default sizes: a 640x480 screen, and a display scale of 2 on
 1280x1024 and on 640x480, where every size in pixels counts twice. Every dialog opens inside the screen with
-its buttons on it, and the file chooser still answers where it is larger than the screen itself."""
+its buttons on it, the file chooser whatever its filters' names too, and the file chooser still answers where
+it is larger than the screen itself."""
 
 import os
 import shutil
@@ -14,6 +15,10 @@ from xsession import PROGRAM, Run, main
 DIALOGS = [
     ("file selection", ["--file-selection"]),
     ("save", ["--file-selection", "--save"]),
+    # The chooser's own controls come first: its filters' names get what they leave.
+    ("file selection with filter names of many lines",
+     ["--file-selection", "--file-filter", "\n".join(str(n) for n in range(1, 41)) + " | *", "--file-filter",
+      "Ten\nlines\nof\na\nname\nthat\ngoes\non\nand\non | *.txt"]),
     ("list", ["--list", "--column", "Name", "a", "b"]),
     ("check list", ["--list", "--checklist", "--column", "Pick", "--column", "Name", "TRUE", "a"]),
     ("progress", ["--progress", "--text", "Copying"]),

@@ -3,6 +3,7 @@
 // what the two leave on the screen.
 #include "appearance/stylesheet.h"
 #include "cli/dialog_options.h"
+#include "cli/report.h"
 #include "dialogs/message_dialog.h"
 #include "driver/toolkit.h"
 
@@ -30,9 +31,10 @@ int main(int argc, char** argv)
         qor::apply_gtk_theme(screen);
     }
     const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_for_screen(screen);
-    std::printf("%s %d\n", settings->property_gtk_theme_name().get_value().c_str(),
-                settings->property_gtk_application_prefer_dark_theme().get_value() ? 1 : 0);
-    std::fflush(stdout);
+    // Where the program writes its answer: what the libraries write to standard output goes elsewhere.
+    qor::write_fully(qor::answer_stream(),
+                     settings->property_gtk_theme_name().get_value().raw() + " " +
+                         (settings->property_gtk_application_prefer_dark_theme().get_value() ? "1" : "0") + "\n");
     qor::DialogOptions options;
     options.kind = qor::DialogKind::Question;
     options.text = "Compare <b>these</b> pixels";

@@ -121,15 +121,32 @@ TEST(ScreenText, ListTitlesAndCellsShowTheLinesTheyCanAndAnswerWhole)
     }
 }
 
-TEST(ScreenText, AFilterNameShowsTheLinesItCan)
+// A filter's name shows what the chooser leaves: the chooser itself stays within the work area, however many
+// lines its filters' names have.
+TEST(ScreenText, AFilterNameShowsTheLinesTheChooserLeaves)
 {
-    const std::string name = many_lines("Pictures", 40000);
-    const auto dialog = build_file_selection_dialog(DialogOptions{.file_filters = {name + " | *.png", "All"}});
-    HalfScreenLines lines(*dialog, *dialog);
-    const auto filters = dialog->list_filters();
-    ASSERT_EQ(filters.size(), 2u);
-    expect_first_lines(filters[0]->get_name(), name, lines.count());
-    EXPECT_EQ(filters[1]->get_name(), "All");
+    for (const int count : {3, 40, 40000}) {
+        SCOPED_TRACE(count);
+        const std::string name = many_lines("Pictures", count);
+        const auto dialog = build_file_selection_dialog(
+            DialogOptions{.file_filters = {name + " | *.png", "All", "Text\nfiles | *.txt"}});
+        HalfScreenLines lines(*dialog, *dialog);
+        const auto filters = dialog->list_filters();
+        ASSERT_EQ(filters.size(), 3u);
+        const int shown = lines_of(filters[0]->get_name());
+        if (count == 3)
+            EXPECT_EQ(filters[0]->get_name(), name);  // there is room for all of them
+        else
+            expect_first_lines(filters[0]->get_name(), name, shown);
+        EXPECT_LE(shown, lines.count());
+        EXPECT_EQ(filters[1]->get_name(), "All");
+        EXPECT_EQ(filters[2]->get_name(), "Text\nfiles");
+        EXPECT_EQ(dialog->get_filter(), filters[0]);
+        int least = 0;
+        int natural = 0;
+        dialog->get_preferred_height(least, natural);
+        EXPECT_LE(least, limits_within(work_area_of(*dialog)).height);
+    }
 }
 
 }  // namespace

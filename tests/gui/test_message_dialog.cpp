@@ -24,6 +24,15 @@ Gtk::Button* default_button(Gtk::Dialog& dialog)
     return nullptr;
 }
 
+// The label the message is shown in: of the labels in the message area, the one that showing the dialog shows.
+Gtk::Label* shown_message(Gtk::MessageDialog& dialog)
+{
+    for (Gtk::Label* label : find_children<Gtk::Label>(*dialog.get_message_area()))
+        if (!label->get_no_show_all())
+            return label;
+    return nullptr;
+}
+
 TEST(MessageDialog, QuestionHasNoThenYesWithYesAsDefault)
 {
     const std::unique_ptr<Gtk::MessageDialog> built =
@@ -31,8 +40,11 @@ TEST(MessageDialog, QuestionHasNoThenYesWithYesAsDefault)
     Gtk::MessageDialog& dialog = *built;
     EXPECT_EQ(dialog.get_title(), "Question");
     EXPECT_EQ(dialog.property_message_type().get_value(), Gtk::MESSAGE_QUESTION);
-    EXPECT_TRUE(dialog.property_use_markup().get_value());
-    EXPECT_EQ(dialog.property_text().get_value(), "Delete <b>3</b> files?");
+    Gtk::Label* message = shown_message(dialog);
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->get_use_markup());
+    EXPECT_EQ(message->get_label(), "Delete <b>3</b> files?");
+    EXPECT_EQ(message->get_text(), "Delete 3 files?");
     EXPECT_EQ(buttons_of(dialog),
               (std::vector<std::pair<Glib::ustring, int>>{{"_No", Gtk::RESPONSE_NO}, {"_Yes", Gtk::RESPONSE_YES}}));
     Gtk::Button* yes = default_button(dialog);
@@ -67,7 +79,8 @@ TEST(MessageDialog, NoMarkupShowsTagsAndNoWrapReachesEveryLabel)
         const std::unique_ptr<Gtk::MessageDialog> built = build_message_dialog(DialogOptions{
             .kind = DialogKind::Error, .text = "<b>" + long_line + "</b>", .no_wrap = no_wrap, .no_markup = true});
         Gtk::MessageDialog& dialog = *built;
-        EXPECT_FALSE(dialog.property_use_markup().get_value());
+        ASSERT_NE(shown_message(dialog), nullptr);
+        EXPECT_FALSE(shown_message(dialog)->get_use_markup());
         const std::vector<Gtk::Label*> labels = find_children<Gtk::Label>(*dialog.get_message_area());
         ASSERT_FALSE(labels.empty());
         bool shown = false;

@@ -1,5 +1,7 @@
 #include "support/when_dialog_runs.h"
 
+#include "cli/report.h"
+
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
@@ -7,6 +9,8 @@
 #include <gtkmm/window.h>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace qor::test {
 
@@ -63,11 +67,17 @@ Buttons buttons_of(Gtk::Dialog& dialog)
 
 std::string capture_stdout(const std::function<void()>& call)
 {
+    // The answer goes to the caller's standard output, which the toolkit's start has kept apart from the
+    // descriptor that GoogleTest captures.
+    const int answer = answer_stream();
+    set_answer_stream(STDOUT_FILENO);
     std::fflush(stdout);
     ::testing::internal::CaptureStdout();
     call();
     std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    set_answer_stream(answer);
+    return out;
 }
 
 Responded run_responding(int response, const std::function<ExitStatus()>& runner)

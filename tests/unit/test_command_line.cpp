@@ -83,6 +83,12 @@ TEST(CommandLineProgram, AnswersAndRefusesWithoutADisplay)
         // The first fault in argument order wins.
         {{"--width", "x", "--bogus"}, "", error("invalid number for --width: x"), 255},
         {{"--bogus", "--width", "x"}, "", error("unknown option --bogus"), 255},
+        // What the message quotes is on its one line, and acts on no terminal.
+        {{"--info", "--a\nb"}, "", error("unknown option --a\\nb"), 255},
+        {{"--scale", "--value", "1\n2"}, "", error("invalid number for --value: 1\\n2"), 255},
+        {{"--info", "--timeout=1\n"}, "", error("invalid number for --timeout: 1\\n"), 255},
+        {{"--info", "--\x1b]0;x\x07"}, "", error("unknown option --\\e]0;x\\x07"), 255},
+        {{"--info", "--caf\xc3\xa9\xff"}, "", error("unknown option --caf\xc3\xa9\\xff"), 255},
     };
     for (const ProgramCase& c : cases) {
         std::string trace = "arguments:";
@@ -108,7 +114,7 @@ TEST(CommandLineProgram, NoDisplayIsAnErrorNotADecline)
         {"no-such-display", std::nullopt, "x11",
          "QOR-dialogs: cannot open display no-such-display: not the name of an X display\n"},
         {":1\n2\x1b]0;x\a", std::nullopt, "x11",
-         "QOR-dialogs: cannot open display :1\\x0a2\\x1b]0;x\\x07: not the name of an X display\n"},
+         "QOR-dialogs: cannot open display :1\\n2\\e]0;x\\x07: not the name of an X display\n"},
         {std::nullopt, "qor-nobody-here", "wayland",
          "QOR-dialogs: cannot open display qor-nobody-here: no Wayland compositor answers there\n"},
         {std::nullopt, std::nullopt, std::nullopt,

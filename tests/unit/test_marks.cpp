@@ -12,8 +12,14 @@ namespace {
 
 using test::repeated;
 
-const std::string acute = "\xcc\x81";       // U+0301, a combining acute accent
-const std::string joiner = "\xe2\x80\x8d";  // U+200D, the zero width joiner
+const std::string acute = "\xcc\x81";            // U+0301, a combining acute accent
+const std::string joiner = "\xe2\x80\x8d";       // U+200D, the zero width joiner
+const std::string ltr_mark = "\xe2\x80\x8e";     // U+200E, a character of its own
+const std::string word_joiner = "\xe2\x81\xa0";  // U+2060, as well
+// A flag of a region: a black flag and tag characters, all parts of one character.
+const std::string scotland =
+    "\xf0\x9f\x8f\xb4\xf3\xa0\x81\xa7\xf3\xa0\x81\xa2\xf3\xa0\x81\xb3\xf3\xa0\x81\xa3"
+    "\xf3\xa0\x81\xb4\xf3\xa0\x81\xbf";
 
 TEST(ExcessMarks, EachRunKeepsItsFirstMarks)
 {
@@ -32,6 +38,15 @@ TEST(ExcessMarks, EachRunKeepsItsFirstMarks)
         {"joiners among them", "e" + repeated(acute + joiner, kept), "e" + repeated(acute + joiner, kept / 2)},
         {"marks with no letter before them", repeated(acute, kept * 2), repeated(acute, kept)},
         {"no marks", "plain caf\xc3\xa9 \xe2\x9c\x93", "plain caf\xc3\xa9 \xe2\x9c\x93"},
+        // Of the format characters that are characters of their own, a run keeps a few, and none of its marks
+        // after them.
+        {"directional marks", "e" + repeated(ltr_mark, 32) + "x",
+         "e" + repeated(ltr_mark, most_apart_in_mark_run) + "x"},
+        {"marks among word joiners", "e" + repeated(acute + word_joiner, 16) + "x",
+         "e" + repeated(acute + word_joiner, most_apart_in_mark_run) + acute + "x"},
+        {"a few are all shown", "a" + ltr_mark + " b" + repeated(word_joiner, most_apart_in_mark_run),
+         "a" + ltr_mark + " b" + repeated(word_joiner, most_apart_in_mark_run)},
+        {"tags are parts of their flag", scotland + scotland, scotland + scotland},
         {"", "", ""},
     };
     for (const auto& c : cases) {
